@@ -1,0 +1,7 @@
+#include "core/core_types.h"
+
+namespace Pelmora::Core {
+
+void RegisterCoreTypes() {}
+
+}  // namespace Pelmora::Core

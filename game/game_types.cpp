@@ -1,0 +1,7 @@
+#include "game/game_types.h"
+
+namespace Rolvand::Scripts {
+
+void RegisterGameTypes() {}
+
+}  // namespace Rolvand::Scripts

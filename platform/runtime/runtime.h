@@ -1,0 +1,121 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/runtime/routine_scheduler.h"
+#include "platform/scene/world.h"
+
+namespace platform {
+
+class Behaviour;
+
+// The places in a frame where the services run, in the order they run (see Runtime::Frame).
+enum class FrameStage : std::uint8_t {
+    Input,            // the window's events have been latched; services read devices
+    UiEvents,         // UI pointer hits, presses and clicks, the selected object
+    PhysicsStep,      // one fixed step of the physics world, after every OnPhysicsStep
+    PhysicsContacts,  // contact callbacks of that step
+    Navigation,       // agents move
+    Tweens,
+    Animation,        // animators and particles
+    Render,           // skipped when headless
+    Count
+};
+
+// A service that runs in one or more stages of every frame.
+class FrameService {
+public:
+    virtual ~FrameService() = default;
+    virtual void RunStage(FrameStage stage) = 0;
+};
+
+struct RuntimeSettings {
+    float fixedDeltaTime = 0.02f;
+    // At most this many physics steps in one frame; a slower frame drops the rest of its time instead of
+    // asking the next frame for ever more steps.
+    int maxFixedStepsPerFrame = 4;
+    // A frame never advances game time by more than this.
+    float maxDeltaTime = 0.1f;
+    std::uint64_t seed = 1;
+    bool headless = true;
+};
+
+// Runs frames. One exists at a time; it owns the world, the routines and the delayed calls.
+//
+// Frame(dt):
+//   1. a requested scene load
+//   2. input (FrameStage::Input)
+//   3. UI events (UiEvents)
+//   4. while a physics step is due (at most maxFixedStepsPerFrame): OnPhysicsStep of every started behaviour,
+//      PhysicsStep, PhysicsContacts, routines waiting for the physics step
+//   5. OnStart of behaviours not yet started, OnFrame, routines waiting for time, frames or conditions,
+//      delayed calls that are due
+//   6. Navigation, Tweens, Animation, OnLateFrame
+//   7. Render, routines waiting for the end of the frame, end-of-frame destruction
+class Runtime {
+public:
+    explicit Runtime(RuntimeSettings settings = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& Current();
+    static bool Exists();
+
+    void Frame(float dt);
+
+    // Services plug into stages; several in one stage run in the order they were attached.
+    void Attach(FrameStage stage, FrameService& service);
+    void Detach(FrameService& service);
+
+    // Broadcast to every active behaviour.
+    void AppPause(bool paused);
+    void AppQuit();
+
+    // How far the clock is between the last physics step and the next one (0..1), for drawing bodies smoothly.
+    float InterpolationFraction() const;
+
+    World& GetWorld() { return _world; }
+    RoutineScheduler& Routines() { return _routines; }
+    const RuntimeSettings& Settings() const { return _settings; }
+    bool Headless() const { return _settings.headless; }
+
+    // Called by Behaviour; game code uses Behaviour's own calls.
+    void AddActive(Behaviour& behaviour);
+    void RemoveActive(Behaviour& behaviour);
+    void AddDelayedCall(ObjectId owner, std::function<void()> call, float delay);
+    void CancelDelayedCalls(ObjectId owner);
+
+private:
+    void RunStage(FrameStage stage);
+    void FixedSteps();
+    void StartPending();
+    void RunDelayedCalls();
+    void CompactActive();
+
+    RuntimeSettings _settings;
+    World _world;
+    RoutineScheduler _routines;
+    std::array<std::vector<FrameService*>, static_cast<std::size_t>(FrameStage::Count)> _stages;
+
+    // Active and enabled behaviours in the order they became so; removals leave a null until the next compaction.
+    std::vector<Behaviour*> _active;
+    std::vector<ObjectId> _pendingStart;
+    bool _activeHasHoles = false;
+    double _accumulator = 0.0;
+
+    struct DelayedCall {
+        ObjectId owner;
+        double due;
+        std::uint64_t order;
+        std::function<void()> call;
+    };
+    std::vector<DelayedCall> _delayed;
+    std::uint64_t _delayedOrder = 0;
+};
+
+}  // namespace platform

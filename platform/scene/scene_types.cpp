@@ -1,0 +1,9 @@
+#include "platform/content/type_registry.h"
+#include "platform/platform_types.h"
+#include "platform/scene/transform.h"
+
+namespace platform {
+
+void RegisterSceneTypes() { RegisterComponent<Transform>("Transform"); }
+
+}  // namespace platform

@@ -1,0 +1,278 @@
+#include "platform/scene/transform.h"
+
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+#include "platform/scene/scene_object.h"
+
+namespace platform {
+
+Transform::Transform(const Transform& other)
+    : Component(other),
+      _localPosition(other._localPosition),
+      _localRotation(other._localRotation),
+      _localScale(other._localScale)
+{
+}
+
+glm::quat Transform::EulerToQuat(glm::vec3 degrees)
+{
+    const glm::vec3 r = glm::radians(degrees);
+    const glm::quat qx = glm::angleAxis(r.x, glm::vec3(1, 0, 0));
+    const glm::quat qy = glm::angleAxis(r.y, glm::vec3(0, 1, 0));
+    const glm::quat qz = glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+    return qy * qx * qz;
+}
+
+glm::vec3 Transform::QuatToEuler(glm::quat rotation)
+{
+    // m = Ry * Rx * Rz; m[col][row].
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(rotation));
+    const float sinX = glm::clamp(-m[2][1], -1.0f, 1.0f);
+    float x = std::asin(sinX), y, z;
+    if (std::abs(sinX) < 0.9999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        // Looking straight up or down: only y + z is defined, so z takes 0.
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0.0f;
+    }
+    glm::vec3 deg = glm::degrees(glm::vec3(x, y, z));
+    for (int i = 0; i < 3; ++i)
+        if (deg[i] < 0.0f)
+            deg[i] += 360.0f;
+    for (int i = 0; i < 3; ++i)
+        if (deg[i] >= 359.9995f)
+            deg[i] = 0.0f;
+    return deg;
+}
+
+glm::vec3 Transform::LocalEulerAngles() const { return QuatToEuler(_localRotation); }
+
+void Transform::SetLocalPosition(glm::vec3 position)
+{
+    _localPosition = position;
+    MarkDirty();
+}
+
+void Transform::SetLocalRotation(glm::quat rotation)
+{
+    _localRotation = glm::normalize(rotation);
+    MarkDirty();
+}
+
+void Transform::SetLocalScale(glm::vec3 scale)
+{
+    _localScale = scale;
+    MarkDirty();
+}
+
+void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+
+void Transform::MarkDirty()
+{
+    ++_version;
+    if (_dirty)
+        return;  // the subtree is already marked
+    _dirty = true;
+    for (Transform* child : _children)
+        child->MarkDirty();
+}
+
+void Transform::UpdateWorld() const
+{
+    if (!_dirty)
+        return;
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation);
+    local = glm::scale(local, _localScale);
+    if (_parent) {
+        _world = _parent->LocalToWorldMatrix() * local;
+        _worldRotation = glm::normalize(_parent->Rotation() * _localRotation);
+        _lossyScale = _parent->LossyScale() * _localScale;
+    } else {
+        _world = local;
+        _worldRotation = _localRotation;
+        _lossyScale = _localScale;
+    }
+    _dirty = false;
+}
+
+const glm::mat4& Transform::LocalToWorldMatrix() const
+{
+    UpdateWorld();
+    return _world;
+}
+
+glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+
+glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorldMatrix()[3]); }
+
+glm::quat Transform::Rotation() const
+{
+    UpdateWorld();
+    return _worldRotation;
+}
+
+glm::vec3 Transform::EulerAngles() const { return QuatToEuler(Rotation()); }
+
+glm::vec3 Transform::LossyScale() const
+{
+    UpdateWorld();
+    return _lossyScale;
+}
+
+void Transform::SetPosition(glm::vec3 position)
+{
+    SetLocalPosition(_parent ? glm::vec3(_parent->WorldToLocalMatrix() * glm::vec4(position, 1.0f)) : position);
+}
+
+void Transform::SetRotation(glm::quat rotation)
+{
+    SetLocalRotation(_parent ? glm::inverse(_parent->Rotation()) * rotation : rotation);
+}
+
+void Transform::SetEulerAngles(glm::vec3 degrees) { SetRotation(EulerToQuat(degrees)); }
+
+void Transform::SetPositionAndRotation(glm::vec3 position, glm::quat rotation)
+{
+    SetPosition(position);
+    SetRotation(rotation);
+}
+
+glm::vec3 Transform::Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+glm::vec3 Transform::Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Transform::Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+
+void Transform::SetForward(glm::vec3 forward)
+{
+    if (glm::dot(forward, forward) < 1e-12f)
+        return;
+    LookAt(Position() + forward);
+}
+
+void Transform::Translate(glm::vec3 offset, Space space)
+{
+    SetPosition(Position() + (space == Space::Self ? Rotation() * offset : offset));
+}
+
+void Transform::Rotate(glm::vec3 eulerDegrees, Space space)
+{
+    const glm::quat turn = EulerToQuat(eulerDegrees);
+    if (space == Space::Self)
+        SetLocalRotation(_localRotation * turn);
+    else
+        SetRotation(turn * Rotation());
+}
+
+void Transform::Rotate(glm::vec3 axis, float degrees, Space space)
+{
+    if (glm::dot(axis, axis) < 1e-12f)
+        return;
+    const glm::quat turn = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    if (space == Space::Self)
+        SetLocalRotation(_localRotation * turn);
+    else
+        SetRotation(turn * Rotation());
+}
+
+void Transform::LookAt(glm::vec3 worldTarget, glm::vec3 worldUp)
+{
+    glm::vec3 direction = worldTarget - Position();
+    if (glm::dot(direction, direction) < 1e-12f)
+        return;
+    direction = glm::normalize(direction);
+    // With x right, y up and z forward the basis is left-handed: right = up x forward.
+    glm::vec3 right = glm::cross(worldUp, direction);
+    if (glm::dot(right, right) < 1e-12f)
+        right = glm::cross(glm::abs(direction.y) < 0.99f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0), direction);
+    right = glm::normalize(right);
+    const glm::vec3 up = glm::cross(direction, right);
+    SetRotation(glm::quat_cast(glm::mat3(right, up, direction)));
+}
+
+glm::vec3 Transform::TransformPoint(glm::vec3 p) const { return glm::vec3(LocalToWorldMatrix() * glm::vec4(p, 1.0f)); }
+glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const { return glm::vec3(WorldToLocalMatrix() * glm::vec4(p, 1.0f)); }
+glm::vec3 Transform::TransformDirection(glm::vec3 d) const { return Rotation() * d; }
+glm::vec3 Transform::InverseTransformDirection(glm::vec3 d) const { return glm::inverse(Rotation()) * d; }
+
+void Transform::SetParent(Transform* parent, bool keepWorld)
+{
+    if (parent == _parent || parent == this || (parent && parent->IsChildOf(*this)))
+        return;
+    const glm::vec3 position = Position();
+    const glm::quat rotation = Rotation();
+    const glm::vec3 scale = LossyScale();
+    if (_parent)
+        std::erase(_parent->_children, this);
+    _parent = parent;
+    if (parent)
+        parent->_children.push_back(this);
+    _dirty = false;  // so MarkDirty reaches the children
+    MarkDirty();
+    if (keepWorld) {
+        SetPosition(position);
+        SetRotation(rotation);
+        const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
+        SetLocalScale(glm::vec3(parentScale.x != 0 ? scale.x / parentScale.x : scale.x,
+            parentScale.y != 0 ? scale.y / parentScale.y : scale.y,
+            parentScale.z != 0 ? scale.z / parentScale.z : scale.z));
+    }
+    Owner().OnParentChanged();
+}
+
+int Transform::SiblingIndex() const
+{
+    if (!_parent)
+        return 0;
+    const auto& siblings = _parent->_children;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index)
+{
+    if (!_parent)
+        return;
+    auto& siblings = _parent->_children;
+    std::erase(siblings, this);
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+}
+
+Transform* Transform::Find(std::string_view path) const
+{
+    const Transform* current = this;
+    while (!path.empty() && current) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (const Transform* child : current->_children)
+            if (child->Owner().Name() == name) {
+                next = child;
+                break;
+            }
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(current);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const
+{
+    for (const Transform* t = this; t; t = t->_parent)
+        if (t == &ancestor)
+            return true;
+    return false;
+}
+
+Transform& Transform::Root()
+{
+    Transform* t = this;
+    while (t->_parent)
+        t = t->_parent;
+    return *t;
+}
+
+}  // namespace platform

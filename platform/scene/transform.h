@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/scene/component.h"
+
+namespace platform {
+
+enum class Space { Self, World };
+
+// Position, rotation and scale of a scene object relative to its parent.
+//
+// Axes: x right, y up, z forward. Euler angles are degrees applied z, then x, then y (q = qy * qx * qz);
+// a positive turn about +y takes +z to +x. World values are cached and recomputed when this transform or an
+// ancestor changes; Version() moves on with every such change so that services (physics) can tell that code,
+// a tween or an agent moved an object.
+class Transform final : public Component {
+public:
+    Transform() = default;
+    Transform(const Transform& other);
+
+    // Local values.
+    glm::vec3 LocalPosition() const { return _localPosition; }
+    glm::quat LocalRotation() const { return _localRotation; }
+    glm::vec3 LocalScale() const { return _localScale; }
+    glm::vec3 LocalEulerAngles() const;
+    void SetLocalPosition(glm::vec3 position);
+    void SetLocalRotation(glm::quat rotation);
+    void SetLocalScale(glm::vec3 scale);
+    void SetLocalEulerAngles(glm::vec3 degrees);
+
+    // World values.
+    glm::vec3 Position() const;
+    glm::quat Rotation() const;
+    glm::vec3 EulerAngles() const;
+    // The product of the scales up the hierarchy (rotation's skew ignored).
+    glm::vec3 LossyScale() const;
+    void SetPosition(glm::vec3 position);
+    void SetRotation(glm::quat rotation);
+    void SetEulerAngles(glm::vec3 degrees);
+    void SetPositionAndRotation(glm::vec3 position, glm::quat rotation);
+    const glm::mat4& LocalToWorldMatrix() const;
+    glm::mat4 WorldToLocalMatrix() const;
+
+    glm::vec3 Forward() const;
+    glm::vec3 Right() const;
+    glm::vec3 Up() const;
+    void SetForward(glm::vec3 forward);
+
+    void Translate(glm::vec3 offset, Space space = Space::Self);
+    void Rotate(glm::vec3 eulerDegrees, Space space = Space::Self);
+    void Rotate(glm::vec3 axis, float degrees, Space space = Space::Self);
+    void LookAt(glm::vec3 worldTarget, glm::vec3 worldUp = {0, 1, 0});
+
+    glm::vec3 TransformPoint(glm::vec3 localPoint) const;
+    glm::vec3 InverseTransformPoint(glm::vec3 worldPoint) const;
+    glm::vec3 TransformDirection(glm::vec3 localDirection) const;
+    glm::vec3 InverseTransformDirection(glm::vec3 worldDirection) const;
+
+    // Hierarchy. Children are kept in the order they were attached.
+    Transform* Parent() const { return _parent; }
+    void SetParent(Transform* parent, bool keepWorld = true);
+    int ChildCount() const { return static_cast<int>(_children.size()); }
+    Transform* GetChild(int index) const { return _children[static_cast<std::size_t>(index)]; }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    // A child by name, or a path of names separated by '/' ("Body/Head").
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& ancestor) const;
+    Transform& Root();
+
+    std::uint64_t Version() const { return _version; }
+
+    // Euler conversions with this runtime's order.
+    static glm::quat EulerToQuat(glm::vec3 degrees);
+    static glm::vec3 QuatToEuler(glm::quat rotation);
+
+private:
+    friend class SceneObject;
+    friend class World;
+    friend struct ObjectBuilder;
+    void MarkDirty();
+    void UpdateWorld() const;
+
+    glm::vec3 _localPosition{0.0f};
+    glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 _localScale{1.0f};
+
+    Transform* _parent = nullptr;
+    std::vector<Transform*> _children;
+
+    mutable glm::mat4 _world{1.0f};
+    mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 _lossyScale{1.0f};
+    mutable bool _dirty = true;
+    std::uint64_t _version = 0;
+};
+
+}  // namespace platform
