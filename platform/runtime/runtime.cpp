@@ -28,6 +28,11 @@ Runtime::Runtime(RuntimeSettings settings) : _settings(settings)
 Runtime::~Runtime()
 {
     _world.Clear();
+    // Services go in reverse order of creation: a later one may use an earlier one.
+    while (!_services.empty()) {
+        Detach(*_services.back().second);
+        _services.pop_back();
+    }
     g_runtime = nullptr;
 }
 

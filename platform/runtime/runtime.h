@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/routine_scheduler.h"
@@ -79,6 +81,14 @@ public:
     // How far the clock is between the last physics step and the next one (0..1), for drawing bodies smoothly.
     float InterpolationFraction() const;
 
+    // A service of the runtime (the physics world, the navigation crowd, the tween engine...), made on first use
+    // as T(Runtime&) and kept until the runtime ends, after every scene object is gone. T attaches itself to
+    // the stages it runs in.
+    template <class T>
+    T& Service();
+    template <class T>
+    T* FindService() const;
+
     World& GetWorld() { return _world; }
     RoutineScheduler& Routines() { return _routines; }
     const RuntimeSettings& Settings() const { return _settings; }
@@ -98,6 +108,8 @@ private:
     void CompactActive();
 
     RuntimeSettings _settings;
+    // Declared before the world so that they outlive every object's last hooks.
+    std::vector<std::pair<std::type_index, std::unique_ptr<FrameService>>> _services;
     World _world;
     RoutineScheduler _routines;
     std::array<std::vector<FrameService*>, static_cast<std::size_t>(FrameStage::Count)> _stages;
@@ -117,5 +129,25 @@ private:
     std::vector<DelayedCall> _delayed;
     std::uint64_t _delayedOrder = 0;
 };
+
+template <class T>
+T& Runtime::Service()
+{
+    if (T* found = FindService<T>())
+        return *found;
+    auto made = std::make_unique<T>(*this);
+    T& service = *made;
+    _services.emplace_back(typeid(T), std::move(made));
+    return service;
+}
+
+template <class T>
+T* Runtime::FindService() const
+{
+    for (const auto& [type, service] : _services)
+        if (type == typeid(T))
+            return static_cast<T*>(service.get());
+    return nullptr;
+}
 
 }  // namespace platform

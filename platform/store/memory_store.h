@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/store/key_value_store.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace platform {
+
+// A store that forgets everything when it goes: for tests, and for running when no file can be written.
+class MemoryStore final : public KeyValueStore {
+public:
+    int GetInt(std::string_view key, int defaultValue = 0) const override;
+    void SetInt(std::string_view key, int value) override;
+    bool HasKey(std::string_view key) const override;
+    void DeleteKey(std::string_view key) override;
+    void DeleteAll() override;
+
+private:
+    std::map<std::string, int, std::less<>> _values;
+};
+
+}  // namespace platform
