@@ -1,0 +1,18 @@
+#pragma once
+
+namespace platform {
+
+// Drawing that goes on top of the 3D scene (the UI, the ad placeholder). Painters are called during the Render
+// stage, after the scene and the debug lines, with the GL ES 3 context current, lowest order first.
+class OverlayPainter {
+public:
+    virtual ~OverlayPainter() = default;
+    virtual void PaintOverlay(int framebufferWidth, int framebufferHeight) = 0;
+};
+
+void AddOverlayPainter(OverlayPainter& painter, int order);
+void RemoveOverlayPainter(OverlayPainter& painter);
+// Calls every painter in order; the renderer calls this.
+void PaintOverlays(int framebufferWidth, int framebufferHeight);
+
+}  // namespace platform
