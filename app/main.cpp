@@ -1,1 +1,156 @@
-int main() { return 0; }
+// rolvand: the desktop window, the headless runner and the tools, chosen by the command line.
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
+#include "core/core_types.h"
+#include "game/game_types.h"
+#include "platform/content/content_database.h"
+#include "platform/platform_types.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/runtime.h"
+#include "platform/store/memory_store.h"
+#include "platform/store/sqlite_store.h"
+#include "platform/store/store.h"
+
+namespace {
+
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_RUNTIME_ERROR = 1;
+constexpr int EXIT_BAD_INPUT = 2;
+constexpr float HEADLESS_FRAME_TIME = 1.0f / 60.0f;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void RequestStop(int) { g_stop = 1; }
+
+void RegisterTypes()
+{
+    platform::RegisterPlatformTypes();
+    Pelmora::Core::RegisterCoreTypes();
+    Rolvand::Scripts::RegisterGameTypes();
+}
+
+int CheckContent(const std::string& contentDir)
+{
+    platform::Runtime runtime;
+    platform::ContentDatabase content(contentDir);
+    const platform::ContentErrors errors = content.CheckAll();
+    for (const platform::ContentError& e : errors)
+        std::printf("%s\n", e.ToString().c_str());
+    if (errors.empty()) {
+        std::printf("content: no errors\n");
+        return EXIT_OK;
+    }
+    std::printf("content: %zu error%s\n", errors.size(), errors.size() == 1 ? "" : "s");
+    return EXIT_BAD_INPUT;
+}
+
+// The progress store: a file in the data folder, or memory when no file can be kept (said once in the log).
+std::unique_ptr<platform::KeyValueStore> OpenStore(const std::string& dataDir)
+{
+    const std::string path = (std::filesystem::path(dataDir) / "store.db").string();
+    if (auto store = platform::SqliteStore::Open(path))
+        return store;
+    platform::Log::Warning("Progress will not be saved: no store could be opened at " + path);
+    return std::make_unique<platform::MemoryStore>();
+}
+
+int Run(const rolvand::app::CommandLine& cl)
+{
+    const std::string contentDir = cl.contentDir.empty() ? ROLVAND_CONTENT_DIR : cl.contentDir;
+    if (!std::filesystem::is_directory(contentDir)) {
+        std::fprintf(stderr, "rolvand: no content folder at %s\n", contentDir.c_str());
+        return EXIT_BAD_INPUT;
+    }
+    if (cl.checkContent) {
+        platform::Log::SetEchoInfo(false);
+        return CheckContent(contentDir);
+    }
+    if (!cl.headless && cl.screenshot.empty()) {
+        std::fprintf(stderr, "rolvand: this build has no window yet; run with --headless\n");
+        return EXIT_BAD_INPUT;
+    }
+    if (!cl.screenshot.empty()) {
+        std::fprintf(stderr, "rolvand: this build cannot render screenshots yet\n");
+        return EXIT_BAD_INPUT;
+    }
+
+    platform::RuntimeSettings settings;
+    settings.seed = cl.seed;
+    settings.headless = true;
+    platform::Runtime runtime(settings);
+
+    platform::ContentDatabase content(contentDir);
+    platform::ContentErrors errors;
+    if (!content.Load(errors)) {
+        for (const platform::ContentError& e : errors)
+            std::fprintf(stderr, "%s\n", e.ToString().c_str());
+        std::fprintf(stderr, "rolvand: the content has errors; see rolvand --check-content\n");
+        return EXIT_BAD_INPUT;
+    }
+    content.Install(runtime.GetWorld());
+
+    std::unique_ptr<platform::KeyValueStore> store =
+        OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
+    platform::Store::SetCurrent(store.get());
+
+    platform::World& world = runtime.GetWorld();
+    if (!cl.scene.empty()) {
+        if (!std::filesystem::exists(std::filesystem::path(contentDir) / "scenes" / (cl.scene + ".json"))) {
+            std::fprintf(stderr, "rolvand: no scene '%s' in %s/scenes\n", cl.scene.c_str(), contentDir.c_str());
+            platform::Store::SetCurrent(nullptr);
+            return EXIT_BAD_INPUT;
+        }
+        world.RequestLoadFile(cl.scene);
+    } else if (cl.level >= 0) {
+        const int count = static_cast<int>(world.BuildList().size());
+        if (cl.level >= count) {
+            std::fprintf(stderr, "rolvand: --level %d is not in the build (%d scenes)\n", cl.level, count);
+            platform::Store::SetCurrent(nullptr);
+            return EXIT_BAD_INPUT;
+        }
+        world.RequestLoad(cl.level);
+    } else {
+        world.RequestLoad(0);
+    }
+
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    if (cl.frames == 0)
+        platform::Log::Info("Running headless; Ctrl+C stops");
+    for (int frame = 0; !g_stop && (cl.frames == 0 || frame < cl.frames); ++frame)
+        runtime.Frame(HEADLESS_FRAME_TIME);
+    runtime.AppQuit();
+    platform::Store::SetCurrent(nullptr);
+    return EXIT_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const auto cl = rolvand::app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!cl) {
+        std::fprintf(stderr, "rolvand: %s\n\n%s", error.c_str(), rolvand::app::Usage().c_str());
+        return EXIT_BAD_INPUT;
+    }
+    if (cl->help) {
+        std::printf("%s", rolvand::app::Usage().c_str());
+        return EXIT_OK;
+    }
+    try {
+        RegisterTypes();
+        return Run(*cl);
+    } catch (const std::exception& e) {
+        platform::Log::Error(std::string("rolvand stopped: ") + e.what());
+        return EXIT_RUNTIME_ERROR;
+    }
+}

@@ -16,7 +16,7 @@ struct Record {
     const TypeInfo& Type() const { return *_type; }
 
 private:
-    friend class RecordDatabase;
+    friend struct RecordLoader;
     std::string _id;
     const TypeInfo* _type = nullptr;
 };

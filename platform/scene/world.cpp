@@ -73,24 +73,33 @@ void World::RequestLoad(int index)
         return;
     }
     _pendingLoad = index;
+    _pendingFile.clear();
+}
+
+void World::RequestLoadFile(std::string name)
+{
+    _pendingFile = std::move(name);
+    _pendingLoad = -1;
 }
 
 void World::ApplyPendingLoad()
 {
-    if (_pendingLoad < 0)
+    if (_pendingLoad < 0 && _pendingFile.empty())
         return;
     const int index = _pendingLoad;
+    const std::string name = index >= 0 ? _buildList[static_cast<std::size_t>(index)] : _pendingFile;
     _pendingLoad = -1;
+    _pendingFile.clear();
 
     // Unload: everything of the old scene goes, with its hooks; persistent objects stay.
     while (!_active->Objects().empty())
         DestroyNow(_active->Objects().back()->GetTransform().Root().Owner());
     for (SceneListener* l : std::vector<SceneListener*>(_listeners))
         l->OnSceneUnloaded();
-    _active = std::make_unique<Scene>(_buildList[static_cast<std::size_t>(index)], index, true);
+    _active = std::make_unique<Scene>(name, index, true);
 
     DiscardStaging();
-    if (_builder && !_builder(index, *_staging)) {
+    if (_builder && !_builder(name, *_staging)) {
         Log::Error("Scene '" + _active->Name() + "' could not be loaded; it stays empty");
         DiscardStaging();
     }
@@ -316,7 +325,7 @@ struct ObjectBuilder {
     }
 
     static SceneObject& Copy(const SceneObject& original, Transform* parent, const glm::vec3* position,
-        const glm::quat* rotation)
+        const glm::quat* rotation, Scene* into = nullptr)
     {
         RemapTable table;
         std::vector<std::unique_ptr<SceneObject>> made;
@@ -327,7 +336,9 @@ struct ObjectBuilder {
                 if (c->_type && c->_type->componentAddress)
                     RemapFields(c->_type->componentAddress(*c), *c->_type, table);
 
-        Scene& scene = parent && parent->Owner()._scene ? *parent->Owner()._scene : World::Current().ActiveScene();
+        Scene& scene = into ? *into
+            : parent && parent->Owner()._scene ? *parent->Owner()._scene
+                                               : World::Current().ActiveScene();
         for (auto& o : made)
             scene.Adopt(std::move(o));
         Transform& t = *root->_transform;
@@ -344,6 +355,23 @@ struct ObjectBuilder {
         return *root;
     }
 };
+
+SceneObject& World::CreateDormant(std::string name, Scene& scene, Transform* parent)
+{
+    auto owned = std::unique_ptr<SceneObject>(new SceneObject(std::move(name)));
+    SceneObject& object = *owned;
+    scene.Adopt(std::move(owned));
+    if (parent) {
+        object._transform->_parent = parent;
+        parent->_children.push_back(object._transform);
+    }
+    return object;
+}
+
+SceneObject& World::CloneInto(const SceneObject& original, Scene& scene, Transform* parent)
+{
+    return ObjectBuilder::Copy(original, parent, nullptr, nullptr, &scene);
+}
 
 SceneObject& Instantiate(const SceneObject& original, Transform* parent)
 {

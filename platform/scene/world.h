@@ -14,9 +14,9 @@
 
 namespace platform {
 
-// Builds the objects of scene `index` into `into` (a staging scene). Returns false when the scene could not be
-// built; the loader has logged why. The content loader installs one at start-up.
-using SceneBuilder = std::function<bool(int index, Scene& into)>;
+// Builds the objects of the scene file `name` into `into` (a staging scene). Returns false when the scene could
+// not be built; the loader has logged why. The content loader installs one at start-up.
+using SceneBuilder = std::function<bool(const std::string& name, Scene& into)>;
 
 // Told about scene changes; the navigation service builds its mesh here, for example.
 class SceneListener {
@@ -55,7 +55,9 @@ public:
 
     // Asks for a scene; it replaces the current one at the start of the next frame.
     void RequestLoad(int index);
-    bool HasPendingLoad() const { return _pendingLoad >= 0; }
+    // Asks for a scene file that need not be in the build list (demos, screenshots, tools).
+    void RequestLoadFile(std::string name);
+    bool HasPendingLoad() const { return _pendingLoad >= 0 || !_pendingFile.empty(); }
     // Carries out a requested load now (the runtime calls this first thing in a frame).
     void ApplyPendingLoad();
 
@@ -74,6 +76,10 @@ public:
 
     // Moves an object's whole tree into another scene.
     void MoveTree(SceneObject& root, Scene& to);
+    // A new object in a scene that is not live (templates, staging): no hook runs until it goes live.
+    SceneObject& CreateDormant(std::string name, Scene& scene, Transform* parent);
+    // A copy of `original` in `scene` under `parent`, dormant when the scene is not live.
+    SceneObject& CloneInto(const SceneObject& original, Scene& scene, Transform* parent);
 
     // Destroys every object in every scene; the runtime calls it when it shuts down.
     void Clear();
@@ -87,6 +93,7 @@ private:
     SceneBuilder _builder;
     std::vector<SceneListener*> _listeners;
     int _pendingLoad = -1;
+    std::string _pendingFile;
 
     struct PendingDestroy {
         ObjectId target;
