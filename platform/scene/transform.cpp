@@ -75,11 +75,16 @@ void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(EulerT
 void Transform::MarkDirty()
 {
     ++_version;
+    MarkSubtreeDirty();
+}
+
+void Transform::MarkSubtreeDirty()
+{
     if (_dirty)
-        return;  // the subtree is already marked
+        return;  // a dirty transform's subtree is dirty already
     _dirty = true;
     for (Transform* child : _children)
-        child->MarkDirty();
+        child->MarkSubtreeDirty();
 }
 
 void Transform::UpdateWorld() const
@@ -205,13 +210,15 @@ void Transform::SetParent(Transform* parent, bool keepWorld)
     const glm::vec3 position = Position();
     const glm::quat rotation = Rotation();
     const glm::vec3 scale = LossyScale();
+    // The version must still move on when the new parent's chain has seen fewer changes than the old one's.
+    _version = Version() + 1;
     if (_parent)
         std::erase(_parent->_children, this);
     _parent = parent;
     if (parent)
         parent->_children.push_back(this);
-    _dirty = false;  // so MarkDirty reaches the children
-    MarkDirty();
+    _dirty = false;  // so the marking reaches the children
+    MarkSubtreeDirty();
     if (keepWorld) {
         SetPosition(position);
         SetRotation(rotation);

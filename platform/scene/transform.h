@@ -75,7 +75,8 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     Transform& Root();
 
-    std::uint64_t Version() const { return _version; }
+    // Moves on with every change of this transform or of an ancestor: the sum of the changes up the chain.
+    std::uint64_t Version() const { return _version + (_parent ? _parent->Version() : 0); }
 
     // Euler conversions with this runtime's order.
     static glm::quat EulerToQuat(glm::vec3 degrees);
@@ -86,6 +87,7 @@ private:
     friend class World;
     friend struct ObjectBuilder;
     void MarkDirty();
+    void MarkSubtreeDirty();
     void UpdateWorld() const;
 
     glm::vec3 _localPosition{0.0f};

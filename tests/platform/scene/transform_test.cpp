@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene/world.h"
+#include "tests/support/test_world.h"
+
+using namespace platform;
+
+namespace {
+
+void ExpectNear(glm::vec3 a, glm::vec3 b)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+}  // namespace
+
+TEST(Transform, EulerAnglesFollowTheAxesOfTheRuntime)
+{
+    struct Case {
+        glm::vec3 euler;
+        glm::vec3 forward;
+    } cases[] = {
+        {{0, 90, 0}, {1, 0, 0}},   // a positive turn about +y takes +z to +x
+        {{0, -90, 0}, {-1, 0, 0}},
+        {{90, 0, 0}, {0, -1, 0}},  // pitching down about +x looks down
+        {{0, 0, 90}, {0, 0, 1}},   // roll leaves forward alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.euler.x << "," << c.euler.y << "," << c.euler.z);
+        ExpectNear(Transform::EulerToQuat(c.euler) * glm::vec3(0, 0, 1), c.forward);
+    }
+}
+
+TEST(Transform, EulerRoundTripsInTheOrderZThenXThenY)
+{
+    const glm::vec3 cases[] = {{10, 20, 30}, {45, 300, 15}, {0, 180, 0}, {80, 10, 350}};
+    for (glm::vec3 e : cases) {
+        const glm::quat q = Transform::EulerToQuat(e);
+        const glm::quat back = Transform::EulerToQuat(Transform::QuatToEuler(q));
+        EXPECT_NEAR(std::abs(glm::dot(q, back)), 1.0f, 1e-5f);
+    }
+    // q = qy * qx * qz: roll first, then pitch, then yaw.
+    const glm::quat q = Transform::EulerToQuat({30, 40, 50});
+    const glm::quat expected = glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 1, 0)) *
+                               glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)) *
+                               glm::angleAxis(glm::radians(50.0f), glm::vec3(0, 0, 1));
+    EXPECT_NEAR(std::abs(glm::dot(q, expected)), 1.0f, 1e-6f);
+}
+
+TEST(Transform, LookAtPointsForwardAtTheTargetWithUpKept)
+{
+    rolvand::testing::TestWorld world;
+    Transform& t = SceneObject::Create("eye").GetTransform();
+    t.SetPosition({1, 2, 3});
+    t.LookAt({1, 2, 10});
+    ExpectNear(t.Forward(), {0, 0, 1});
+    t.LookAt({5, 2, 3});
+    ExpectNear(t.Forward(), {1, 0, 0});
+    ExpectNear(t.Right(), {0, 0, -1});
+    ExpectNear(t.Up(), {0, 1, 0});
+}
+
+TEST(Transform, ChildFollowsParentMovedAfterwards)
+{
+    rolvand::testing::TestWorld world;
+    Transform& parent = SceneObject::Create("p").GetTransform();
+    Transform& child = SceneObject::Create("c", &parent).GetTransform();
+    child.SetLocalPosition({0, 0, 2});
+    const auto before = child.Version();
+    parent.SetEulerAngles({0, 90, 0});
+    parent.SetPosition({5, 0, 0});
+    ExpectNear(child.Position(), {7, 0, 0});
+    EXPECT_GT(child.Version(), before);
+    ExpectNear(parent.InverseTransformPoint(child.Position()), {0, 0, 2});
+}
