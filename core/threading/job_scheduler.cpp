@@ -1,0 +1,120 @@
+#include "core/threading/job_scheduler.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+
+#include "core/argument_missing_error.h"
+#include "core/threading/main_thread_dispatcher.h"
+#include "platform/runtime/log.h"
+
+namespace Pelmora::Core::Threading {
+
+struct JobScheduler::State {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::deque<Job> scheduledJobs;
+    bool isEnabled = true;
+    bool disposed = false;
+    const std::atomic<int>* sleepTime = nullptr;
+};
+
+JobScheduler::JobScheduler(bool /*activateOnStart*/) : _state(std::make_shared<State>())
+{
+    _state->sleepTime = &threadSleepTime;
+    StartProcessingJobs();
+}
+
+JobScheduler::~JobScheduler()
+{
+    Dispose();
+    // Only when the scheduler is destroyed by its own job: the thread holds the shared state and ends at once.
+    if (_jobThread.joinable())
+        _jobThread.detach();
+}
+
+void JobScheduler::StartProcessingJobs()
+{
+    _jobThread = std::thread([state = _state] { ExecuteScheduledJobs(state); });
+}
+
+bool JobScheduler::IsEnabled() const
+{
+    std::lock_guard guard(_state->lock);
+    return _state->isEnabled;
+}
+
+void JobScheduler::SetEnabled(bool enabled)
+{
+    {
+        std::lock_guard guard(_state->lock);
+        _state->isEnabled = enabled;
+    }
+    _state->wake.notify_all();
+}
+
+void JobScheduler::ScheduleJob(Job action)
+{
+    if (!action)
+        throw ArgumentMissingError("action");
+    {
+        std::lock_guard guard(_state->lock);
+        if (_state->disposed)
+            return;
+        _state->scheduledJobs.push_back(std::move(action));
+    }
+    _state->wake.notify_all();
+}
+
+void JobScheduler::Dispose()
+{
+    {
+        std::lock_guard guard(_state->lock);
+        _state->disposed = true;
+        _state->scheduledJobs.clear();
+        // The thread may outlive this object (a Dispose from its own job); it must not read the field then.
+        _state->sleepTime = nullptr;
+    }
+    _state->wake.notify_all();
+    // From the scheduler's own job the thread cannot wait for itself; it ends when that job returns, and the
+    // destructor (or a later Dispose from another thread) joins it.
+    if (_jobThread.joinable() && _jobThread.get_id() != std::this_thread::get_id())
+        _jobThread.join();
+}
+
+void JobScheduler::ExecuteScheduledJobs(const std::shared_ptr<State>& state)
+{
+    std::unique_lock guard(state->lock);
+    while (!state->disposed) {
+        if (!state->isEnabled) {
+            state->wake.wait(guard, [&] { return state->isEnabled || state->disposed; });
+            continue;
+        }
+        while (!state->scheduledJobs.empty() && state->isEnabled && !state->disposed) {
+            Job job = std::move(state->scheduledJobs.front());
+            state->scheduledJobs.pop_front();
+            guard.unlock();
+            try {
+                job();
+            } catch (const std::exception& e) {
+                MainThreadDispatcher::Post([message = std::string(e.what())] {
+                    platform::Log::Error("A scheduled job failed: " + message);
+                });
+            } catch (...) {
+                MainThreadDispatcher::Post([] { platform::Log::Error("A scheduled job failed"); });
+            }
+            job = nullptr;  // its captures go outside the lock too
+            guard.lock();
+        }
+        if (state->disposed || !state->scheduledJobs.empty())
+            continue;
+        const int sleepMs = state->sleepTime ? state->sleepTime->load() : 0;
+        state->wake.wait_for(guard, std::chrono::milliseconds(std::max(sleepMs, 1)),
+            [&] { return state->disposed || !state->scheduledJobs.empty() || !state->isEnabled; });
+    }
+}
+
+}  // namespace Pelmora::Core::Threading

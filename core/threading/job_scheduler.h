@@ -1,0 +1,52 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace Pelmora::Core::Threading {
+
+// One background thread that runs scheduled jobs strictly one at a time, in the order they were scheduled.
+//
+// Requirements:
+// - ScheduleJob may be called from any thread, also from a running job; it never waits for a running job.
+// - The background thread never busy-waits: when it has nothing to do it blocks on a condition variable, and
+//   a new job, SetEnabled or Dispose wakes it.
+// - After Dispose (or destruction) no job that had not begun runs, and the thread has ended: Dispose joins it,
+//   so a job running at that moment finishes first. Dispose from inside a job does not wait for itself.
+// - A job that throws does not take the thread down: the failure is logged on the main thread (through the
+//   MainThreadDispatcher) and the next job runs.
+class JobScheduler {
+public:
+    using Job = std::function<void()>;
+
+    // The thread always starts; `activateOnStart` is kept for callers written against the old signature.
+    explicit JobScheduler(bool activateOnStart = true);
+    ~JobScheduler();
+    JobScheduler(const JobScheduler&) = delete;
+    JobScheduler& operator=(const JobScheduler&) = delete;
+
+    // The longest the idle thread sleeps between looks at the queue; a new job wakes it earlier.
+    std::atomic<int> threadSleepTime{10};
+
+    // While disabled the thread runs no job and sleeps until it is enabled again or disposed.
+    bool IsEnabled() const;
+    void SetEnabled(bool enabled);
+
+    // Throws ArgumentMissingError("action") for an empty job.
+    void ScheduleJob(Job action);
+    void Dispose();
+
+private:
+    struct State;
+    void StartProcessingJobs();
+    static void ExecuteScheduledJobs(const std::shared_ptr<State>& state);
+
+    // Shared with the thread, so that a thread left running by a Dispose from its own job never reads freed
+    // memory.
+    std::shared_ptr<State> _state;
+    std::thread _jobThread;
+};
+
+}  // namespace Pelmora::Core::Threading
