@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+namespace platform {
+
+enum class ClipProperty : std::uint8_t { Position, Rotation, Scale };
+
+// One animated property of one transform, found by its path under the animator's object ("Body/ArmL";
+// an empty path is the animator's own object).
+struct ClipTrack {
+    struct Key {
+        float time = 0.0f;
+        glm::vec3 value{0.0f};  // rotation as Euler degrees, applied z, then x, then y
+    };
+    std::string path;
+    ClipProperty property = ClipProperty::Position;
+    std::vector<Key> keys;  // at least one, times increasing
+
+    // Linear between keys; the first or last value outside them.
+    glm::vec3 Evaluate(float time) const;
+};
+
+// Keyframes on the transforms under an animator. Immutable once loaded, shared by every animator that uses it.
+//
+// A relative clip stores offsets from each part's rest pose (the pose the part had when the animator bound
+// to it): positions are added, rotations turn the part in its own frame, scales multiply. The same relative
+// clip therefore plays on rigs of other proportions.
+struct AnimationClip {
+    std::string name;
+    float length = 0.0f;  // seconds; the last key's time unless the file says otherwise
+    bool relative = false;
+    std::vector<ClipTrack> tracks;
+};
+
+// Where a property of a part ends up: positions and scales in `vector`, rotations in `rotation`.
+struct ChannelValue {
+    glm::vec3 vector{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// The value of `track` at `time` on a part whose rest value is `rest`.
+ChannelValue SampleTrack(const AnimationClip& clip, const ClipTrack& track, float time, const ChannelValue& rest);
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/runtime/runtime.h"
+
+namespace platform {
+
+class Animator;
+class ParticleSystem;
+
+// Moves every enabled animator and particle system on at FrameStage::Animation, by the frame's game time.
+// Animators run first, in the order they were enabled, then particle systems, in the order they were enabled;
+// the order is part of what makes a run repeatable (particles draw from the one Random).
+//
+// Requirements:
+// - Components add themselves in OnEnable and remove themselves in OnDisable; nothing they do while advancing
+//   may enable, disable or destroy a component (none of them calls game code).
+class AnimationSystem final : public FrameService {
+public:
+    explicit AnimationSystem(Runtime& runtime);
+    ~AnimationSystem() override;
+    AnimationSystem(const AnimationSystem&) = delete;
+    AnimationSystem& operator=(const AnimationSystem&) = delete;
+
+    void RunStage(FrameStage stage) override;
+    void Advance(float dt);
+
+    void Add(Animator& animator);
+    void Remove(Animator& animator);
+    void Add(ParticleSystem& particles);
+    void Remove(ParticleSystem& particles);
+
+    // The enabled particle systems, for the renderer to draw.
+    const std::vector<ParticleSystem*>& ParticleSystems() const { return _particleSystems; }
+    const std::vector<Animator*>& Animators() const { return _animators; }
+
+private:
+    Runtime& _runtime;
+    std::vector<Animator*> _animators;
+    std::vector<ParticleSystem*> _particleSystems;
+    bool _advancing = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,426 @@
+#include "platform/animation/animator.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/animation/animation_library.h"
+#include "platform/animation/animation_system.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/runtime.h"
+#include "platform/scene/scene_object.h"
+
+namespace platform {
+namespace {
+
+const char* KindName(AnimatorParameterType t)
+{
+    switch (t) {
+    case AnimatorParameterType::Bool: return "a bool";
+    case AnimatorParameterType::Int: return "an int";
+    case AnimatorParameterType::Float: return "a float";
+    case AnimatorParameterType::Trigger: return "a trigger";
+    }
+    return "";
+}
+
+ChannelValue ReadChannel(const Transform& t, ClipProperty p)
+{
+    ChannelValue v;
+    switch (p) {
+    case ClipProperty::Position: v.vector = t.LocalPosition(); break;
+    case ClipProperty::Rotation: v.rotation = t.LocalRotation(); break;
+    case ClipProperty::Scale: v.vector = t.LocalScale(); break;
+    }
+    return v;
+}
+
+}  // namespace
+
+Animator::Animator(const Animator& other)
+    : Behaviour(other), Controller(other.Controller), Speed(other.Speed)
+{
+    if (other._explicitController) {
+        _controller = other._controller;
+        _explicitController = true;
+    }
+}
+
+void Animator::Reflect(TypeBuilder<Animator>& t)
+{
+    t.Field("Controller", &Animator::Controller);
+    t.Field("Speed", &Animator::Speed);
+    t.Method("SetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::SetTrigger));
+    t.Method("ResetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::ResetTrigger));
+    t.Method("Play", &Animator::Play);
+}
+
+int Animator::StringToHash(std::string_view name) { return AnimatorParameterHash(name); }
+
+void Animator::OnEnable()
+{
+    EnsureController();
+    Runtime::Current().Service<AnimationSystem>().Add(*this);
+}
+
+void Animator::OnDisable()
+{
+    if (auto* system = Runtime::Current().FindService<AnimationSystem>())
+        system->Remove(*this);
+}
+
+bool Animator::EnsureController()
+{
+    if (!_explicitController && (!_loadTried || _loadedName != Controller)) {
+        _loadTried = true;
+        _loadedName = Controller;
+        auto loaded = AnimationLibrary::Instance().Controller(Controller);
+        if (loaded != _controller)
+            Switch(std::move(loaded));
+    }
+    return _controller != nullptr;
+}
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller)
+{
+    _explicitController = controller != nullptr;
+    _loadTried = false;
+    Switch(std::move(controller));
+}
+
+const AnimatorController* Animator::GetController() const
+{
+    const_cast<Animator*>(this)->EnsureController();
+    return _controller.get();
+}
+
+void Animator::Switch(std::shared_ptr<const AnimatorController> controller)
+{
+    // The parts go back to their rest pose first, so that the next controller binds to an unposed rig.
+    if (_bound) {
+        _pose = _rest;
+        ApplyPose();
+    }
+    _controller = std::move(controller);
+    _bound = false;
+    _targets.clear();
+    _rest.clear();
+    _pose.clear();
+    _warned.clear();
+    _blending = false;
+    _values.clear();
+    _state = -1;
+    _time = 0.0f;
+    if (!_controller)
+        return;
+    for (const AnimatorParameter& p : _controller->parameters)
+        _values.push_back(p.type == AnimatorParameterType::Trigger ? 0.0f : p.defaultValue);
+    _state = _controller->defaultState;
+}
+
+void Animator::Rebind()
+{
+    if (!EnsureController())
+        return;
+    _bound = false;
+    Bind();
+}
+
+void Animator::Bind()
+{
+    const auto& channels = _controller->channels;
+    _targets.assign(channels.size(), Ref<Transform>());
+    _rest.assign(channels.size(), ChannelValue{});
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        Transform* t = channels[i].path.empty() ? &GetTransform() : GetTransform().Find(channels[i].path);
+        if (!t) {
+            // Once per part, not once per property.
+            bool told = false;
+            for (std::size_t k = 0; k < i; ++k)
+                told = told || channels[k].path == channels[i].path;
+            if (!told)
+                Log::Warning("Animator on '" + Owner().Name() + "' (" + _controller->name + "): no part '"
+                    + channels[i].path + "' to animate");
+            continue;
+        }
+        _targets[i] = t;
+        _rest[i] = ReadChannel(*t, channels[i].property);
+    }
+    _pose = _rest;
+    _bound = true;
+}
+
+int Animator::Parameter(int id, AnimatorParameterType type, const char* use) const
+{
+    if (!const_cast<Animator*>(this)->EnsureController())
+        return -1;
+    const int index = _controller->FindParameter(id);
+    const bool fits = index >= 0 && _controller->parameters[static_cast<std::size_t>(index)].type == type;
+    if (!fits && std::find(_warned.begin(), _warned.end(), id) == _warned.end()) {
+        _warned.push_back(id);
+        std::string what = index < 0 ? "has no parameter with id " + std::to_string(id)
+                                     : "'" + _controller->parameters[static_cast<std::size_t>(index)].name + "' is "
+                + KindName(_controller->parameters[static_cast<std::size_t>(index)].type);
+        Log::Warning("Animator on '" + Owner().Name() + "' (" + _controller->name + ") " + what + "; cannot "
+            + use);
+    }
+    return fits ? index : -1;
+}
+
+void Animator::SetBool(int id, bool value)
+{
+    if (int i = Parameter(id, AnimatorParameterType::Bool, "set it as a bool"); i >= 0)
+        Value(i) = value ? 1.0f : 0.0f;
+}
+
+bool Animator::GetBool(int id) const
+{
+    const int i = Parameter(id, AnimatorParameterType::Bool, "read it as a bool");
+    return i >= 0 && _values[static_cast<std::size_t>(i)] != 0.0f;
+}
+
+void Animator::SetInteger(int id, int value)
+{
+    if (int i = Parameter(id, AnimatorParameterType::Int, "set it as an int"); i >= 0)
+        Value(i) = static_cast<float>(value);
+}
+
+int Animator::GetInteger(int id) const
+{
+    const int i = Parameter(id, AnimatorParameterType::Int, "read it as an int");
+    return i >= 0 ? static_cast<int>(_values[static_cast<std::size_t>(i)]) : 0;
+}
+
+void Animator::SetFloat(int id, float value)
+{
+    if (int i = Parameter(id, AnimatorParameterType::Float, "set it as a float"); i >= 0)
+        Value(i) = value;
+}
+
+float Animator::GetFloat(int id) const
+{
+    const int i = Parameter(id, AnimatorParameterType::Float, "read it as a float");
+    return i >= 0 ? _values[static_cast<std::size_t>(i)] : 0.0f;
+}
+
+void Animator::SetTrigger(int id)
+{
+    if (int i = Parameter(id, AnimatorParameterType::Trigger, "set it as a trigger"); i >= 0)
+        Value(i) = 1.0f;
+}
+
+void Animator::ResetTrigger(int id)
+{
+    if (int i = Parameter(id, AnimatorParameterType::Trigger, "reset it as a trigger"); i >= 0)
+        Value(i) = 0.0f;
+}
+
+bool Animator::IsTriggerSet(int id) const
+{
+    const int i = Parameter(id, AnimatorParameterType::Trigger, "read it as a trigger");
+    return i >= 0 && _values[static_cast<std::size_t>(i)] != 0.0f;
+}
+
+bool Animator::HasParameter(int id) const
+{
+    return const_cast<Animator*>(this)->EnsureController() && _controller->FindParameter(id) >= 0;
+}
+
+const std::string& Animator::GetCurrentStateName() const
+{
+    static const std::string none;
+    if (!const_cast<Animator*>(this)->EnsureController() || _state < 0)
+        return none;
+    return _controller->states[static_cast<std::size_t>(_state)].name;
+}
+
+bool Animator::IsInState(std::string_view stateName) const { return GetCurrentStateName() == stateName; }
+
+float Animator::GetCurrentStateNormalizedTime() const
+{
+    return _controller && _state >= 0 ? NormalizedTime(_state, _time) : 0.0f;
+}
+
+void Animator::Play(const std::string& stateName)
+{
+    if (!EnsureController())
+        return;
+    const int state = _controller->FindState(stateName);
+    if (state < 0) {
+        Log::Warning("Animator on '" + Owner().Name() + "' (" + _controller->name + "): no state '" + stateName + "' to play");
+        return;
+    }
+    _state = state;
+    _time = 0.0f;
+    _blending = false;
+}
+
+float Animator::NormalizedTime(int state, float time) const
+{
+    return time / _controller->states[static_cast<std::size_t>(state)].Length();
+}
+
+bool Animator::ExitReached(const AnimatorTransition& t, float before, float after) const
+{
+    if (!_controller->states[static_cast<std::size_t>(_state)].loop)
+        return after >= t.exitTime;
+    // Some exitTime + k (k = 0, 1, 2 ...) lies in (before, after].
+    return after >= t.exitTime && std::floor(after - t.exitTime) > std::floor(before - t.exitTime);
+}
+
+bool Animator::ConditionsHold(const AnimatorTransition& t) const
+{
+    for (const AnimatorCondition& c : t.conditions) {
+        const float v = _values[static_cast<std::size_t>(c.parameter)];
+        bool holds = false;
+        switch (c.mode) {
+        case ConditionMode::True:
+        case ConditionMode::Trigger: holds = v != 0.0f; break;
+        case ConditionMode::False: holds = v == 0.0f; break;
+        case ConditionMode::Greater: holds = v > c.threshold; break;
+        case ConditionMode::Less: holds = v < c.threshold; break;
+        case ConditionMode::Equals: holds = v == c.threshold; break;
+        case ConditionMode::NotEquals: holds = v != c.threshold; break;
+        }
+        if (!holds)
+            return false;
+    }
+    return true;
+}
+
+void Animator::Fire(const AnimatorTransition& t)
+{
+    for (const AnimatorCondition& c : t.conditions)
+        if (c.mode == ConditionMode::Trigger)
+            Value(c.parameter) = 0.0f;
+    if (t.duration > 0.0f) {
+        if (_blending) {
+            // Interrupted mid-fade: fade on from what is on screen now.
+            _from = _pose;
+            _fromState = -1;
+        } else {
+            _fromState = _state;
+            _fromTime = _time;
+        }
+        _blending = true;
+        _blendElapsed = 0.0f;
+        _blendDuration = t.duration;
+    } else {
+        _blending = false;
+    }
+    _state = t.to;
+    _time = 0.0f;
+}
+
+void Animator::TryTransitions(float before, float after)
+{
+    auto consider = [&](int index) {
+        const AnimatorTransition& t = _controller->transitions[static_cast<std::size_t>(index)];
+        if (t.from == AnimatorController::ANY_STATE && t.to == _state && !t.canTransitionToSelf)
+            return false;
+        if (t.hasExitTime && !ExitReached(t, before, after))
+            return false;
+        if (!ConditionsHold(t))
+            return false;
+        Fire(t);
+        return true;
+    };
+    for (int index : _controller->anyStateTransitions)
+        if (consider(index))
+            return;
+    for (int index : _controller->states[static_cast<std::size_t>(_state)].transitions)
+        if (consider(index))
+            return;
+}
+
+void Animator::Advance(float dt)
+{
+    if (!EnsureController() || _state < 0)
+        return;
+    if (!_bound)
+        Bind();
+    const float step = dt * Speed;
+    const auto& states = _controller->states;
+    const float before = NormalizedTime(_state, _time);
+    _time += step * states[static_cast<std::size_t>(_state)].speed;
+    const float after = NormalizedTime(_state, _time);
+    if (_blending) {
+        if (_fromState >= 0)
+            _fromTime += step * states[static_cast<std::size_t>(_fromState)].speed;
+        _blendElapsed += std::abs(step);
+        if (_blendElapsed >= _blendDuration)
+            _blending = false;
+    }
+    TryTransitions(before, after);
+    WritePose();
+}
+
+void Animator::SampleState(int state, float time, std::vector<ChannelValue>& out) const
+{
+    out = _rest;
+    const AnimatorState& s = _controller->states[static_cast<std::size_t>(state)];
+    if (!s.clip)
+        return;
+    const float length = s.clip->length;
+    float t = 0.0f;
+    if (length > 0.0f) {
+        if (s.loop) {
+            t = std::fmod(time, length);
+            if (t < 0.0f)
+                t += length;
+        } else {
+            t = std::clamp(time, 0.0f, length);
+        }
+    }
+    for (std::size_t i = 0; i < s.clip->tracks.size(); ++i) {
+        const auto channel = static_cast<std::size_t>(s.trackChannels[i]);
+        out[channel] = SampleTrack(*s.clip, s.clip->tracks[i], t, _rest[channel]);
+    }
+}
+
+void Animator::WritePose()
+{
+    if (!_bound)
+        return;
+    {
+        SampleState(_state, _time, _to);
+        if (_blending) {
+            if (_fromState >= 0)
+                SampleState(_fromState, _fromTime, _from);
+            const float w = std::clamp(_blendElapsed / _blendDuration, 0.0f, 1.0f);
+            for (std::size_t i = 0; i < _to.size(); ++i) {
+                _to[i].vector = glm::mix(_from[i].vector, _to[i].vector, w);
+                _to[i].rotation = glm::slerp(_from[i].rotation, _to[i].rotation, w);
+            }
+        }
+        _pose.swap(_to);
+    }
+    ApplyPose();
+}
+
+void Animator::ApplyPose()
+{
+    const auto& channels = _controller->channels;
+    for (std::size_t i = 0; i < _targets.size(); ++i) {
+        Transform* t = _targets[i].Get();
+        if (!t)
+            continue;
+        const ChannelValue& v = _pose[i];
+        // Unchanged values are not written, so a still pose does not mark the hierarchy moved every frame.
+        switch (channels[i].property) {
+        case ClipProperty::Position:
+            if (t->LocalPosition() != v.vector)
+                t->SetLocalPosition(v.vector);
+            break;
+        case ClipProperty::Rotation:
+            if (const glm::quat q = glm::normalize(v.rotation); t->LocalRotation() != q)
+                t->SetLocalRotation(q);
+            break;
+        case ClipProperty::Scale:
+            if (t->LocalScale() != v.vector)
+                t->SetLocalScale(v.vector);
+            break;
+        }
+    }
+}
+
+}  // namespace platform
