@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/temp_content.h"
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string output;  // standard output and standard error
+};
+
+Result RunProgram(const std::string& arguments)
+{
+    Result r;
+    const std::string command = std::string(ROLVAND_BINARY) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return r;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe))
+        r.output += buffer.data();
+    const int status = pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct Program : ::testing::Test {
+    rolvand::testing::TempContent data;  // only its directory is used, as the data folder
+    std::string DataDir() const { return "--data-dir " + data.Directory() + "/data"; }
+};
+
+}  // namespace
+
+TEST_F(Program, RunsHeadlessForAGivenNumberOfFrames)
+{
+    const Result r = RunProgram("--headless --frames 120 " + DataDir());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(data.Directory() + "/data/store.db"));
+}
+
+TEST_F(Program, BadArgumentsExitWithTwo)
+{
+    for (const char* args : {"--frames", "--frames -3", "--frames ten", "--bogus", "--scene ../secrets",
+             "--headless --scene no_such_scene", "--headless --level 99"}) {
+        SCOPED_TRACE(args);
+        const Result r = RunProgram(std::string(args) + " " + DataDir());
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+    }
+}
+
+TEST(ContentCheck, PassesOnTheShippedContent)
+{
+    const Result r = RunProgram("--check-content");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("content: no errors"), std::string::npos);
+}
+
+TEST(ContentCheck, NamesTheFileAndPathOfABrokenReferenceAndExitsWithTwo)
+{
+    rolvand::testing::TempContent copy;
+    std::filesystem::copy(ROLVAND_CONTENT_DIR, copy.Directory(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    copy.Write("scenes/broken.json",
+        R"({"objects": [{"name": "A", "children": [{"name": "B"}, {"prefab": "no_such_template"}]}]})");
+    const Result r = RunProgram("--check-content --content-dir " + copy.Directory());
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("scenes/broken.json: objects[0].children[1].prefab: no template 'no_such_template'"),
+        std::string::npos)
+        << r.output;
+}

@@ -1,0 +1,41 @@
+#include "tests/platform/content/content_types.h"
+
+namespace content_test {
+
+void EnemyKind::Reflect(platform::TypeBuilder<EnemyKind>& t)
+{
+    t.Field("Speed", &EnemyKind::Speed).Field("Next", &EnemyKind::Next);
+}
+
+void Wave::Reflect(platform::TypeBuilder<Wave>& t) { t.Field("Count", &Wave::Count).Field("Kind", &Wave::Kind); }
+
+void Probe::Reflect(platform::TypeBuilder<Probe>& t)
+{
+    t.Field("Flag", &Probe::Flag)
+        .Field("Number", &Probe::Number)
+        .Field("Amount", &Probe::Amount)
+        .Field("Label", &Probe::Label)
+        .Field("Offset", &Probe::Offset)
+        .Field("Tint", &Probe::Tint)
+        .Field("Behaviour", &Probe::Behaviour)
+        .Field("Waves", &Probe::Waves)
+        .Field("Growth", &Probe::Growth)
+        .Field("Mask", &Probe::Mask)
+        .Field("Target", &Probe::Target)
+        .Field("Partner", &Probe::Partner)
+        .Field("Spawn", &Probe::Spawn)
+        .Field("Kind", &Probe::Kind)
+        .Field("OnHit", &Probe::OnHit)
+        .Method("Hit", &Probe::Hit)
+        .Method("HitWith", &Probe::HitWith);
+}
+
+void RegisterContentTestTypes()
+{
+    platform::RegisterEnum<Mode>("Mode", {{"Idle", Mode::Idle}, {"Chase", Mode::Chase}, {"Flee", Mode::Flee}});
+    platform::RegisterRecord<EnemyKind>("EnemyKind");
+    platform::RegisterStruct<Wave>("Wave");
+    platform::RegisterComponent<Probe>("Probe");
+}
+
+}  // namespace content_test
