@@ -1,0 +1,210 @@
+#include "platform/graphics/offscreen_target.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+
+#include <cstring>
+#include <string_view>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include "platform/graphics/renderer.h"
+#include "platform/runtime/log.h"
+#include "platform/runtime/runtime.h"
+
+namespace platform {
+namespace {
+
+constexpr int SAMPLES = 4;
+
+bool HasExtension(const char* list, std::string_view name)
+{
+    if (!list)
+        return false;
+    for (std::string_view rest(list); !rest.empty();) {
+        const std::size_t space = rest.find(' ');
+        if (rest.substr(0, space) == name)
+            return true;
+        if (space == std::string_view::npos)
+            break;
+        rest.remove_prefix(space + 1);
+    }
+    return false;
+}
+
+std::string EglError(const char* what) { return std::string(what) + " failed (EGL error " + std::to_string(eglGetError()) + ")"; }
+
+}  // namespace
+
+struct OffscreenTarget::Egl {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface surface = EGL_NO_SURFACE;
+};
+
+std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, std::string& error)
+{
+    if (width <= 0 || height <= 0) {
+        error = "the picture size must be positive";
+        return nullptr;
+    }
+    std::unique_ptr<OffscreenTarget> target(new OffscreenTarget);
+    target->_egl = std::make_unique<Egl>();
+    Egl& egl = *target->_egl;
+    target->_width = width;
+    target->_height = height;
+
+    // Mesa's surfaceless platform needs neither X nor Wayland nor a render node's display.
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+        auto getPlatformDisplay =
+            reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (getPlatformDisplay)
+            egl.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    }
+    if (egl.display == EGL_NO_DISPLAY)
+        egl.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    EGLint major = 0, minor = 0;
+    if (egl.display == EGL_NO_DISPLAY || !eglInitialize(egl.display, &major, &minor)) {
+        error = EglError("eglInitialize");
+        egl.display = EGL_NO_DISPLAY;
+        return nullptr;
+    }
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+        error = EglError("eglBindAPI(OpenGL ES)");
+        return nullptr;
+    }
+
+    const char* displayExtensions = eglQueryString(egl.display, EGL_EXTENSIONS);
+    const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
+        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint configs = 0;
+    eglChooseConfig(egl.display, configAttributes, &config, 1, &configs);
+    if (configs == 0) {
+        // The surfaceless platform may offer no config at all; a context without one still draws into FBOs.
+        if (!HasExtension(displayExtensions, "EGL_KHR_no_config_context")) {
+            error = "no EGL config for OpenGL ES 3 and no EGL_KHR_no_config_context";
+            return nullptr;
+        }
+        config = EGL_NO_CONFIG_KHR;
+    }
+    const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, contextAttributes);
+    if (egl.context == EGL_NO_CONTEXT) {
+        error = EglError("eglCreateContext(OpenGL ES 3.0)");
+        return nullptr;
+    }
+    if (!HasExtension(displayExtensions, "EGL_KHR_surfaceless_context") && config != EGL_NO_CONFIG_KHR) {
+        const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
+        egl.surface = eglCreatePbufferSurface(egl.display, config, pbufferAttributes);
+    }
+    if (!eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) {
+        error = EglError("eglMakeCurrent");
+        return nullptr;
+    }
+
+    GLuint ids[2];
+    glGenFramebuffers(2, ids);
+    target->_drawFramebuffer = ids[0];
+    target->_resolveFramebuffer = ids[1];
+    GLuint buffers[3];
+    glGenRenderbuffers(3, buffers);
+    target->_colorBuffer = buffers[0];
+    target->_depthBuffer = buffers[1];
+    target->_resolveBuffer = buffers[2];
+
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    const GLsizei samples = std::min(SAMPLES, static_cast<int>(maxSamples));
+    glBindRenderbuffer(GL_RENDERBUFFER, target->_colorBuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, target->_depthBuffer);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->_drawFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->_colorBuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target->_depthBuffer);
+    const GLenum drawStatus = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+
+    glBindRenderbuffer(GL_RENDERBUFFER, target->_resolveBuffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->_resolveFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->_resolveBuffer);
+    const GLenum resolveStatus = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (drawStatus != GL_FRAMEBUFFER_COMPLETE || resolveStatus != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the offscreen framebuffer is incomplete (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+        return nullptr;
+    }
+    return target;
+}
+
+OffscreenTarget::~OffscreenTarget()
+{
+    if (!_egl || _egl->display == EGL_NO_DISPLAY)
+        return;
+    if (_egl->context != EGL_NO_CONTEXT && eglGetCurrentContext() == _egl->context) {
+        const GLuint framebuffers[2] = {_drawFramebuffer, _resolveFramebuffer};
+        glDeleteFramebuffers(2, framebuffers);
+        const GLuint buffers[3] = {_colorBuffer, _depthBuffer, _resolveBuffer};
+        glDeleteRenderbuffers(3, buffers);
+    }
+    eglMakeCurrent(_egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (_egl->surface != EGL_NO_SURFACE)
+        eglDestroySurface(_egl->display, _egl->surface);
+    if (_egl->context != EGL_NO_CONTEXT)
+        eglDestroyContext(_egl->display, _egl->context);
+    // The display stays initialised: EGL displays are shared by the process, and terminating one that
+    // another target still uses would pull its context away.
+}
+
+std::vector<std::uint8_t> OffscreenTarget::ReadPixels() const
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const std::size_t row = static_cast<std::size_t>(_width) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(_height));
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::vector<std::uint8_t> pixels(bottomUp.size());
+    for (int y = 0; y < _height; ++y)
+        std::memcpy(&pixels[static_cast<std::size_t>(y) * row],
+            &bottomUp[static_cast<std::size_t>(_height - 1 - y) * row], row);
+    for (std::size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    return pixels;
+}
+
+bool OffscreenTarget::SavePng(const std::string& path) const
+{
+    const std::vector<std::uint8_t> pixels = ReadPixels();
+    return stbi_write_png(path.c_str(), _width, _height, 4, pixels.data(), _width * 4) != 0;
+}
+
+bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath, int width, int height)
+{
+    std::string error;
+    std::unique_ptr<OffscreenTarget> target = OffscreenTarget::Create(width, height, error);
+    if (!target) {
+        Log::Error("Offscreen rendering is not available: " + error);
+        return false;
+    }
+    Renderer& renderer = runtime.Service<Renderer>();
+    renderer.SetTarget(target->Framebuffer(), width, height);
+    for (int i = 0; i < frames; ++i)
+        runtime.Frame(1.0f / 60.0f);
+    if (runtime.Headless() || frames <= 0)
+        renderer.RenderFrame();
+    const bool saved = target->SavePng(pngPath);
+    renderer.ReleaseGpu();
+    if (!saved)
+        Log::Error("Could not write the screenshot " + pngPath);
+    return saved;
+}
+
+}  // namespace platform

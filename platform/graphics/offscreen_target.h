@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Runtime;
+
+// An OpenGL ES 3 context with no window and no display server (EGL on Mesa's surfaceless platform), and a
+// multisampled framebuffer to draw into. For screenshots and CI.
+class OffscreenTarget {
+public:
+    // Null, with the reason in `error`, when no such context can be made on this machine.
+    static std::unique_ptr<OffscreenTarget> Create(int width, int height, std::string& error);
+    ~OffscreenTarget();
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    unsigned Framebuffer() const { return _drawFramebuffer; }
+
+    // The picture as RGBA bytes, top row first, alpha forced opaque.
+    std::vector<std::uint8_t> ReadPixels() const;
+    bool SavePng(const std::string& path) const;
+
+private:
+    OffscreenTarget() = default;
+    struct Egl;
+    std::unique_ptr<Egl> _egl;
+    int _width = 0;
+    int _height = 0;
+    unsigned _drawFramebuffer = 0, _colorBuffer = 0, _depthBuffer = 0;
+    unsigned _resolveFramebuffer = 0, _resolveBuffer = 0;
+};
+
+// Runs `frames` frames of the runtime (each Runtime::Frame(1/60)) drawing offscreen, and writes the last one
+// to a PNG file. A headless runtime skips its Render stage, so its last frame is drawn once at the end.
+// False, with the reason logged, when no context can be made or the file cannot be written.
+bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath, int width, int height);
+
+}  // namespace platform
