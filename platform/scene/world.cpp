@@ -196,9 +196,11 @@ void World::DestroyNow(SceneObject& object)
         auto* o = static_cast<SceneObject*>(Object::Resolve(*it));
         if (!o)
             continue;
-        for (Transform* child : o->GetTransform()._children)
-            child->_parent = nullptr;
-        o->GetTransform()._children.clear();
+        Transform& t = o->GetTransform();
+        if (t._parent) {
+            std::erase(t._parent->_children, &t);
+            t._parent = nullptr;
+        }
         if (o->_scene)
             o->_scene->Release(*o);  // the released pointer dies here
         else
