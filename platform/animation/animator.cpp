@@ -39,10 +39,8 @@ ChannelValue ReadChannel(const Transform& t, ClipProperty p)
 Animator::Animator(const Animator& other)
     : Behaviour(other), Controller(other.Controller), Speed(other.Speed)
 {
-    if (other._explicitController) {
-        _controller = other._controller;
-        _explicitController = true;
-    }
+    if (other._explicitController)
+        SetController(other._controller);
 }
 
 void Animator::Reflect(TypeBuilder<Animator>& t)
