@@ -18,6 +18,13 @@ public:
     bool IsTrigger = false;          // authored
     glm::vec3 Center{0.0f};          // authored, in the object's local space
 
+    Collider() = default;
+    // A copy (Instantiate) is a new volume: it shares nothing with the original's place in the world.
+    Collider(const Collider& other) : Behaviour(other), IsTrigger(other.IsTrigger), Center(other.Center) {}
+    ~Collider() override;
+
+    static void Reflect(TypeBuilder<Collider>& t);
+
     virtual ColliderShape Shape() const = 0;
     // The body this collider moves with, or null for a static collider.
     Rigidbody* AttachedRigidbody() const;

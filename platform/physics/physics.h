@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -22,14 +24,14 @@ struct RaycastHit {
 // What a collision callback is told. `other` is the collider of the other side.
 struct ContactPoint {
     glm::vec3 point{0.0f};
-    glm::vec3 normal{0.0f};
+    glm::vec3 normal{0.0f};  // points from the other side toward this side
 };
 struct Contact {
     Collider* collider = nullptr;      // this side's collider
     Collider* other = nullptr;         // the other side's collider
     Rigidbody* otherRigidbody = nullptr;
-    glm::vec3 relativeVelocity{0.0f};
-    std::vector<ContactPoint> points;
+    glm::vec3 relativeVelocity{0.0f};  // this side's velocity minus the other's, as they met
+    std::vector<ContactPoint> points;  // empty on exit
 };
 
 // Queries of the physics world of the running runtime.
@@ -50,6 +52,8 @@ public:
     // Layer collision matrix (from project.json): whether layers a and b meet.
     static bool LayersCollide(int a, int b);
     static void SetLayersCollide(int a, int b, bool collide);
+    // The whole matrix at once: bit b of rows[a] says whether layers a and b meet (as ProjectSettings keeps it).
+    static void SetCollisionMatrix(const std::array<std::uint32_t, 32>& rows);
 };
 
 }  // namespace platform

@@ -28,6 +28,11 @@ enum RigidbodyConstraints : int {
 // transforms. Drag slows a body as v <- v / (1 + drag * dt) every step.
 class Rigidbody final : public Behaviour {
 public:
+    Rigidbody() = default;
+    // A copy (Instantiate) takes the settings, not the original's place, speed or pose.
+    Rigidbody(const Rigidbody& other);
+    ~Rigidbody() override;
+
     static void Reflect(TypeBuilder<Rigidbody>& t);
 
     float Mass() const { return _mass; }

@@ -1,0 +1,102 @@
+#pragma once
+
+// What the physics world keeps for each collider and body on the Bullet side. Only the physics folder's .cpp
+// files include this; game code sees the opaque Internal pointers of the components.
+//
+// Requirements:
+// - The world owns every Internal. A component that goes away only marks its Internal as gone; the world
+//   takes the Bullet objects out and frees it when it is not dispatching contacts.
+// - Every Bullet collision object's user pointer is a PhysicsHandle, which is what the broadphase filter,
+//   the compound child filter, the contact gathering and the queries read.
+// - A body's solid colliders are the children of its compound shape, in the order of `solids`; its trigger
+//   colliders are collision objects of their own that follow it. A collider without a body is a static
+//   collision object of its own.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/object.h"
+
+namespace platform {
+
+struct PhysicsHandle {
+    Rigidbody::Internal* body = nullptr;  // the body this object moves with (a body's own handle names itself)
+    std::uint32_t layerBits = 0;          // the layers of what this object holds
+    std::uint32_t meets = 0;              // the layers that any of them meets
+    bool isBody = false;
+    bool isTrigger = false;
+    bool isShell = false;                 // a body without solid colliders: moves, meets nothing itself
+};
+
+// The authored values that shape a collider, kept to notice changes made by code.
+struct ShapeParams {
+    ColliderShape shape = ColliderShape::Sphere;
+    glm::vec3 center{0.0f};
+    glm::vec3 scale{1.0f};
+    glm::vec3 size{1.0f};
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+    friend bool operator==(const ShapeParams&, const ShapeParams&) = default;
+};
+
+struct Collider::Internal : PhysicsHandle {
+    enum class Place { None, Own, Compound };
+
+    ObjectId id;
+    bool alive = true;     // the component exists
+    bool pending = false;  // in the world's list of colliders to resolve
+    Place place = Place::None;
+    int layer = 0;
+    int childIndex = -1;   // in the body's compound
+    std::uint64_t version = ~0ull;
+    ShapeParams params;
+    btTransform localToBody = btTransform::getIdentity();
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // when the collider has an object of its own
+};
+
+struct Rigidbody::Internal : PhysicsHandle {
+    ObjectId id;
+    bool alive = true;
+    bool pending = false;
+    bool inWorld = false;
+    bool compoundDirty = false;
+    bool kinematic = false;  // as the Bullet body stands
+    std::uint64_t version = ~0ull;
+    std::unique_ptr<btRigidBody> rigid;
+    std::unique_ptr<btCompoundShape> compound;
+    btEmptyShape empty;
+    std::vector<Collider::Internal*> solids;
+    std::vector<Collider::Internal*> triggers;
+
+    // Velocity changes asked for since the last step, from forces and impulses.
+    glm::vec3 linearChange{0.0f};
+    glm::vec3 angularChange{0.0f};
+    // A pose asked for by MovePosition / MoveRotation.
+    bool hasMovePosition = false;
+    bool hasMoveRotation = false;
+    glm::vec3 movePosition{0.0f};
+    glm::quat moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+    // The poses after the last two steps, and the velocity this step began with.
+    glm::vec3 previousPosition{0.0f};
+    glm::vec3 currentPosition{0.0f};
+    glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::quat currentRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 stepVelocity{0.0f};
+};
+
+inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
+inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
+inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
+
+}  // namespace platform

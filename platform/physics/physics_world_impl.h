@@ -1,0 +1,111 @@
+#pragma once
+
+// The inside of PhysicsWorld, shared by its .cpp files (structure and stepping, contacts, queries).
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/physics_internal.h"
+#include "platform/physics/physics_world.h"
+
+namespace platform {
+
+// Layers meet by the collision matrix; static objects never meet each other; a body never meets itself
+// (its own triggers included); a body without solid colliders meets nothing.
+struct LayerFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+};
+
+// A pair of colliders touching after a step, named by their ids with a < b.
+struct ContactPair {
+    ObjectId a;
+    ObjectId b;
+    bool trigger = false;
+    glm::vec3 relativeVelocity{0.0f};  // a's minus b's
+    std::vector<ContactPoint> points;  // seen from a; solid pairs only
+
+    bool SameKey(const ContactPair& o) const { return a == o.a && b == o.b && trigger == o.trigger; }
+    bool KeyLess(const ContactPair& o) const
+    {
+        if (a != o.a)
+            return a < o.a;
+        if (b != o.b)
+            return b < o.b;
+        return trigger < o.trigger;
+    }
+};
+
+struct PhysicsWorld::Impl {
+    Impl();
+    ~Impl();
+
+    // Structure: what is in the Bullet world and where.
+    Collider::Internal& ColliderOf(Collider& collider);
+    Rigidbody::Internal& BodyOf(Rigidbody& body);
+    void MarkPending(Collider::Internal& c);
+    void MarkPending(Rigidbody::Internal& b);
+    void FlushPending();
+    void Resolve(Collider::Internal& c);
+    void Detach(Collider::Internal& c);
+    void AddOwnObject(Collider::Internal& c);
+    void RemoveOwnObject(Collider::Internal& c);
+    void RebuildCompound(Rigidbody::Internal& b);
+    void AddBody(Rigidbody::Internal& b);
+    void RemoveBody(Rigidbody::Internal& b);
+    void RefreshBody(Rigidbody::Internal& b);
+    void ApplySettings(Rigidbody::Internal& b, Rigidbody& rb);
+    void UpdateMass(Rigidbody::Internal& b, Rigidbody& rb);
+    void WakeTouching(const btCollisionObject& object);
+    void FreeDead();
+
+    // Following the scene.
+    void Sync(bool step);
+    void SyncBody(Rigidbody::Internal& b, bool step);
+    void SyncCollider(Collider::Internal& c);
+    void RebuildShape(Collider::Internal& c);
+    btTransform BodyPose(const Rigidbody::Internal& b) const;
+    void PrepareQuery();
+
+    // After the step.
+    void WriteBack();
+    void GatherPairs();
+    Collider::Internal* ColliderAt(const btCollisionObject* object, int childIndex) const;
+
+    std::uint32_t Meets(std::uint32_t layerBits) const;
+    void SetHandleLayers(PhysicsHandle& h, std::uint32_t layerBits);
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    LayerFilter filter;
+
+    std::array<std::uint32_t, 32> rows{};
+    bool matrixChanged = false;
+    glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+    // In the order they were first enabled, so that stepping and dispatch repeat from run to run.
+    std::vector<std::unique_ptr<Collider::Internal>> colliders;
+    std::vector<std::unique_ptr<Rigidbody::Internal>> bodies;
+    std::vector<Collider::Internal*> pendingColliders;
+    std::vector<Rigidbody::Internal*> pendingBodies;
+    std::vector<Rigidbody::Internal*> touchedBodies;
+    // Shapes replaced while a compound may still point at them; freed once the compounds are rebuilt.
+    std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+    std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
+
+    bool dispatching = false;
+    std::int64_t syncedFrame = -1;
+    std::vector<ContactPair> pairs;
+    std::vector<ContactPair> previous;
+};
+
+inline PhysicsHandle* HandleOf(const btCollisionObject* object)
+{
+    return object ? static_cast<PhysicsHandle*>(object->getUserPointer()) : nullptr;
+}
+
+}  // namespace platform
