@@ -1,7 +1,32 @@
 #include "core/core_types.h"
 
+#include "core/camera/cameraman.h"
+#include "core/debug/gl_drawer.h"
+#include "core/gestures/gesture.h"
+#include "core/threading/main_thread_dispatcher.h"
+#include "platform/content/type_registry.h"
+
 namespace Pelmora::Core {
 
-void RegisterCoreTypes() {}
+void RegisterCoreTypes()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+
+    platform::RegisterComponent<Gesture>("Gesture");
+    platform::RegisterComponent<GLDrawer>("GLDrawer");
+    platform::RegisterComponent<Threading::MainThreadDispatcherRunner>("MainThreadDispatcherRunner");
+
+    platform::RegisterEnum<Cameraman::CameraMode>("CameraMode", {
+        {"StandartFollow", Cameraman::CameraMode::StandartFollow},
+        {"DeadZoneFollow", Cameraman::CameraMode::DeadZoneFollow},
+        {"SmoothDampFollow", Cameraman::CameraMode::SmoothDampFollow},
+    });
+    platform::RegisterStruct<Cameraman::Constraints>("Constraints");
+    platform::RegisterStruct<Cameraman::Boundaries>("Boundaries");
+    platform::RegisterComponent<Cameraman>("Cameraman");
+}
 
 }  // namespace Pelmora::Core
