@@ -1,7 +1,25 @@
 #include "game/game_types.h"
 
+#include "game/economy/ball_data.h"
+#include "game/economy/stats_manager.h"
+#include "game/level/level_data.h"
+#include "game/level/level_manager.h"
+#include "game/player/character_data.h"
+#include "platform/content/type_registry.h"
+
 namespace Rolvand::Scripts {
 
-void RegisterGameTypes() {}
+void RegisterGameTypes()
+{
+    using namespace platform;
+    RegisterRecord<LevelDatas::LevelConcept>("LevelConcept");
+    RegisterRecord<LevelDatas::LevelData>("LevelData");
+    RegisterRecord<Market::MarketCategory>("MarketCategory");
+    RegisterRecord<Market::UnlockableItem>("UnlockableItem");
+    RegisterRecord<Market::BallData>("BallData");
+    RegisterRecord<Character::CharacterData>("CharacterData");
+
+    RegisterComponent<Managers::StatsManager>("StatsManager");
+}
 
 }  // namespace Rolvand::Scripts

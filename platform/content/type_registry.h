@@ -339,7 +339,8 @@ ValueType MakeValueType()
         if constexpr (!std::is_same_v<Target, SceneObject>)
             v.target = &TypeOf<Target>();
         v.getRef = [](const void* p) { return static_cast<const T*>(p)->Id(); };
-        v.setRef = [](void* p, Object* o) { *static_cast<T*>(p) = T(static_cast<Target*>(o)); };
+        // The loader has checked that `o` is a Target; Target may be incomplete here.
+        v.setRef = [](void* p, Object* o) { *static_cast<T*>(p) = T::FromId(o ? o->Id() : ObjectId{}); };
     } else if constexpr (std::is_pointer_v<T> && std::is_base_of_v<Record, std::remove_cv_t<std::remove_pointer_t<T>>>) {
         using R = std::remove_cv_t<std::remove_pointer_t<T>>;
         v.kind = FieldKind::RecordRef;

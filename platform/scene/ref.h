@@ -20,6 +20,14 @@ public:
         requires std::derived_from<U, T>
     Ref(const Ref<U>& other) : Ref(other.Get()) {}
 
+    // For code that has checked the target's type itself (the content loader): no conversion is done.
+    static Ref FromId(ObjectId id)
+    {
+        Ref r;
+        r._id = id;
+        return r;
+    }
+
     T* Get() const { return static_cast<T*>(Object::Resolve(_id)); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }

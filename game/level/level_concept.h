@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/content/record.h"
+#include "platform/content/type_registry.h"
+
+namespace Rolvand::Scripts::LevelDatas {
+
+// A level theme.
+struct LevelConcept final : platform::Record {
+    std::string Name;
+    // Display names for successive groups of 25 levels under this theme (the progression map shows them).
+    std::vector<std::string> LevelNames;
+
+    static void Reflect(platform::TypeBuilder<LevelConcept>& t);
+};
+
+}  // namespace Rolvand::Scripts::LevelDatas
