@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -411,6 +412,7 @@ void Renderer::RenderFrame()
     }
     const auto shadowBox = FrustumPlanes(lightViewProjection);
 
+    const auto buildStart = std::chrono::steady_clock::now();
     // Gather: every enabled renderer whose bounds meet the view or, for casters, the shadow box.
     for (Gpu::Group& g : gpu.groups) {
         g.casterOnly.clear();
@@ -463,6 +465,8 @@ void Renderer::RenderFrame()
             gpu.upload.insert(gpu.upload.end(), g.visibleOnly.begin(), g.visibleOnly.end());
         }
     }
+    _stats.buildMilliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
     glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.upload.size() * sizeof(InstanceData)),
         gpu.upload.empty() ? nullptr : gpu.upload.data(), GL_STREAM_DRAW);

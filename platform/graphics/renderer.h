@@ -24,6 +24,7 @@ public:
         int instancesDrawn = 0;   // main pass, after culling
         int shadowCasters = 0;    // shadow pass
         int immediateVertices = 0;
+        double buildMilliseconds = 0;  // gathering, culling and laying out instances, before any GL call
     };
 
     explicit Renderer(Runtime& runtime);
