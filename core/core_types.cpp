@@ -3,6 +3,7 @@
 #include "core/camera/cameraman.h"
 #include "core/debug/gl_drawer.h"
 #include "core/gestures/gesture.h"
+#include "core/movement/character_movement.h"
 #include "core/threading/main_thread_dispatcher.h"
 #include "platform/content/type_registry.h"
 
@@ -27,6 +28,13 @@ void RegisterCoreTypes()
     platform::RegisterStruct<Cameraman::Constraints>("Constraints");
     platform::RegisterStruct<Cameraman::Boundaries>("Boundaries");
     platform::RegisterComponent<Cameraman>("Cameraman");
+
+    platform::RegisterEnum<RotatingType>("RotatingType", {
+        {"LookAt", RotatingType::LookAt},
+        {"RotateBy", RotatingType::RotateBy},
+        {"Rotate", RotatingType::Rotate},
+    });
+    platform::RegisterComponent<CharacterMovement>("CharacterMovement");
 }
 
 }  // namespace Pelmora::Core
