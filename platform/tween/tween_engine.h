@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/runtime/runtime.h"
+#include "platform/scene/object.h"
+#include "platform/tween/tween.h"
+
+namespace platform {
+
+namespace detail {
+
+// One tween's settings and progress, owned by the engine; Tween handles hold it weakly.
+struct TweenState {
+    ObjectId target;
+    std::unique_ptr<TweenTrack> track;
+    float duration = 0.0f;
+    float delay = 0.0f;
+    Ease ease = Ease::OutQuad;
+    int loops = 1;
+    LoopType loopType = LoopType::Restart;
+    bool relative = false;
+    bool realTime = false;
+    bool paused = false;
+    bool started = false;
+    bool done = false;
+    double time = 0.0;  // since it was made, the delay included
+    int completedLoops = 0;
+    std::int64_t createdFrame = 0;
+    std::function<void()> onComplete;
+    std::function<void()> onStepComplete;
+    std::function<void()> onUpdate;
+    std::function<void()> onKill;
+};
+
+}  // namespace detail
+
+// Advances every tween once per frame in FrameStage::Tweens. Made on first use by Tween's factories.
+class TweenEngine final : public FrameService {
+public:
+    explicit TweenEngine(Runtime& runtime);
+    ~TweenEngine() override;
+
+    static TweenEngine& Current();
+
+    void RunStage(FrameStage stage) override;
+
+    Tween Add(std::unique_ptr<detail::TweenState> state);
+    int KillTweensOf(const Object& target, bool complete);
+    void Kill(detail::TweenState& state, bool complete);
+    // Tweens not yet finished, killed or dropped (those whose target died count until the next update).
+    int ActiveCount() const;
+
+private:
+    void Advance(detail::TweenState& state, double dt);
+    // Writes the value of `loop` at fraction `fraction` of it, with the ease and the loop type.
+    static void ApplyAt(detail::TweenState& state, int loop, float fraction);
+    static bool TargetAlive(const detail::TweenState& state);
+
+    Runtime& _runtime;
+    std::vector<std::shared_ptr<detail::TweenState>> _tweens;
+};
+
+}  // namespace platform
