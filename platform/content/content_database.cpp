@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/type_registry.h"
+#include "platform/physics/physics.h"
 #include "platform/runtime/log.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/scene.h"
@@ -918,6 +919,9 @@ void ContentDatabase::Install(World& world)
         return ok;
     });
     detail::Clock().fixedDeltaTime = _project.physicsStep;
+    for (int a = 0; a < 32; ++a)
+        for (int b = a; b < 32; ++b)
+            Physics::SetLayersCollide(a, b, (_project.collisions[static_cast<std::size_t>(a)] >> b) & 1u);
 }
 
 const Record* ContentDatabase::FindRecord(std::string_view id) const

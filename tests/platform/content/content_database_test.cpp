@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/content/content_database.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/world.h"
 #include "tests/platform/content/content_types.h"
 #include "tests/support/temp_content.h"
@@ -208,4 +209,20 @@ TEST(ShippedContent, LoadsWithoutErrors)
     for (const auto& e : database.CheckAll())
         all += e.ToString() + "\n";
     EXPECT_EQ(all, "");
+}
+
+TEST(ProjectSettings, TheLayerMatrixReachesThePhysicsWorld)
+{
+    TestWorld world;
+    TempContent folder;
+    folder.Write("project.json", R"({"scenes": ["main"], "layers": {"8": "Player", "11": "DeadEnemy"},
+        "collisionMatrix": {"ignore": [["Player", "DeadEnemy"], [3, 3]]}})");
+    ContentDatabase database(folder.Directory());
+    ContentErrors errors;
+    ASSERT_TRUE(database.Load(errors));
+    database.Install(world.World());
+    EXPECT_FALSE(Physics::LayersCollide(8, 11));
+    EXPECT_FALSE(Physics::LayersCollide(11, 8));
+    EXPECT_FALSE(Physics::LayersCollide(3, 3));
+    EXPECT_TRUE(Physics::LayersCollide(8, 10));
 }
