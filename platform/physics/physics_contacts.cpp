@@ -1,8 +1,9 @@
 // Contact events: the pairs touching after a step, diffed against the last step's.
 //
 // Requirements:
-// - Pairs are keyed by the colliders' ids (a < b) and whether the pair is a trigger pair, and sorted, so the
-//   events of a step come in the same order in every run.
+// - Pairs are keyed by the colliders (their ids name them, their serials order them: ids reuse freed slots,
+//   serials count first enablings) and whether the pair is a trigger pair, and sorted, so the events of a
+//   step come in the same order in every run.
 // - Exits go before enters. Each side's behaviours are those of the collider's object and, when the collider
 //   sits on a child, of its body's object; each is told once per pair.
 // - A callback may deactivate or destroy anything: before every call both colliders and the behaviour are
@@ -60,14 +61,16 @@ void PhysicsWorld::Impl::GatherPairs()
             Collider::Internal* c1 = ColliderAt(m->getBody1(), p.m_index1);
             if (!c0 || !c1 || c0 == c1)
                 continue;
-            const bool flip = c1->id < c0->id;
+            const bool flip = c1->serial < c0->serial;
             Collider::Internal* a = flip ? c1 : c0;
             Collider::Internal* b = flip ? c0 : c1;
             const bool trigger = a->isTrigger || b->isTrigger;
-            if (pairs.empty() || pairs.back().a != a->id || pairs.back().b != b->id) {
+            if (pairs.empty() || pairs.back().serialA != a->serial || pairs.back().serialB != b->serial) {
                 ContactPair pair;
                 pair.a = a->id;
                 pair.b = b->id;
+                pair.serialA = a->serial;
+                pair.serialB = b->serial;
                 pair.trigger = trigger;
                 const glm::vec3 va = a->body ? a->body->stepVelocity : glm::vec3(0.0f);
                 const glm::vec3 vb = b->body ? b->body->stepVelocity : glm::vec3(0.0f);

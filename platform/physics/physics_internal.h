@@ -51,6 +51,8 @@ struct Collider::Internal : PhysicsHandle {
     enum class Place { None, Own, Compound };
 
     ObjectId id;
+    // Order of first enabling in this world: unlike ids, whose slots are reused, it repeats from run to run.
+    std::uint64_t serial = 0;
     bool alive = true;     // the component exists
     bool pending = false;  // in the world's list of colliders to resolve
     Place place = Place::None;
@@ -69,6 +71,7 @@ struct Rigidbody::Internal : PhysicsHandle {
     bool pending = false;
     bool inWorld = false;
     bool compoundDirty = false;
+    bool touched = false;    // in the world's list of bodies to finish after a flush
     bool kinematic = false;  // as the Bullet body stands
     std::uint64_t version = ~0ull;
     std::unique_ptr<btRigidBody> rigid;

@@ -1,8 +1,9 @@
 // Ray casts and overlap tests against the physics world, and the static Physics calls that reach it.
 //
 // Requirements:
-// - A query sees the world as it stands: pending additions and removals are applied first, and transforms
-//   moved by code are picked up once per frame (and at every step). During a contact dispatch the world is
+// - A query sees the world as it stands: pending additions and removals are applied first, and when any
+//   transform has changed since the world last followed the scene, it follows it again (poses, world scale,
+//   shape fields, layers). During a contact dispatch the world is
 //   not changed; colliders disabled or destroyed by a callback are skipped instead.
 // - Layer masks test the layer of the collider hit (a body's colliders may sit on different layers).
 
@@ -127,7 +128,8 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radiu
     probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
     OverlapCallback cb(probe, m, MaskBits(layerMask), hitTriggers);
     m.world.contactTest(&probe, cb);
-    std::sort(cb.found.begin(), cb.found.end(), [](Collider* a, Collider* b) { return a->Id() < b->Id(); });
+    std::sort(cb.found.begin(), cb.found.end(),
+        [](Collider* a, Collider* b) { return a->GetInternal()->serial < b->GetInternal()->serial; });
     return std::move(cb.found);
 }
 

@@ -190,6 +190,7 @@ Collider::Internal& PhysicsWorld::Impl::ColliderOf(Collider& collider)
     if (!collider._internal) {
         auto made = std::make_unique<Collider::Internal>();
         made->id = collider.Id();
+        made->serial = nextSerial++;
         collider._internal = made.get();
         colliders.push_back(std::move(made));
     }
@@ -232,6 +233,14 @@ void PhysicsWorld::Impl::MarkPending(Collider::Internal& c)
     }
 }
 
+void PhysicsWorld::Impl::Touch(Rigidbody::Internal& b)
+{
+    if (!b.touched) {
+        b.touched = true;
+        touchedBodies.push_back(&b);
+    }
+}
+
 void PhysicsWorld::Impl::MarkPending(Rigidbody::Internal& b)
 {
     if (!b.pending) {
@@ -264,7 +273,7 @@ void PhysicsWorld::Impl::FlushPending()
                 for (Collider* c : rb->Owner().GetComponentsInChildren<Collider>(true))
                     if (c->_internal)
                         MarkPending(*c->_internal);
-            touchedBodies.push_back(b);
+            Touch(*b);
         }
         std::vector<Collider::Internal*> collidersNow;
         collidersNow.swap(pendingColliders);
@@ -273,11 +282,11 @@ void PhysicsWorld::Impl::FlushPending()
             Resolve(*c);
         }
     }
+    // In the order they were touched: the order bodies enter Bullet decides how it solves them.
     std::vector<Rigidbody::Internal*> touched;
     touched.swap(touchedBodies);
-    std::sort(touched.begin(), touched.end());
-    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     for (Rigidbody::Internal* b : touched) {
+        b->touched = false;
         Rigidbody* rb = ResolveBody(*b);
         const bool wanted = rb && rb->IsActiveAndEnabled();
         if (b->compoundDirty)
@@ -324,7 +333,7 @@ void PhysicsWorld::Impl::Resolve(Collider::Internal& c)
     if (place == Place::Compound) {
         body->solids.push_back(&c);
         body->compoundDirty = true;
-        touchedBodies.push_back(body);
+        Touch(*body);
         return;
     }
     c.object = std::make_unique<btCollisionObject>();
@@ -360,7 +369,7 @@ void PhysicsWorld::Impl::Detach(Collider::Internal& c)
     if (c.place == Place::Compound) {
         std::erase(c.body->solids, &c);
         c.body->compoundDirty = true;
-        touchedBodies.push_back(c.body);
+        Touch(*c.body);
     } else if (c.place == Place::Own) {
         RemoveOwnObject(c);
         if (c.body)
@@ -550,7 +559,7 @@ void PhysicsWorld::Impl::Sync(bool step)
     retiredCompounds.clear();
     // An IsTrigger switched by code changes where the collider lives.
     FlushPending();
-    syncedFrame = Time::FrameCount();
+    syncedChanges = Transform::ChangeCount();
 }
 
 void PhysicsWorld::Impl::SyncBody(Rigidbody::Internal& b, bool step)
@@ -683,7 +692,7 @@ void PhysicsWorld::Impl::PrepareQuery()
 {
     if (dispatching)
         return;  // the world stands as the step left it until the dispatch is over
-    if (!pendingBodies.empty() || !pendingColliders.empty() || syncedFrame != Time::FrameCount())
+    if (!pendingBodies.empty() || !pendingColliders.empty() || syncedChanges != Transform::ChangeCount())
         Sync(false);
 }
 
@@ -737,6 +746,7 @@ void PhysicsWorld::Step()
     if (dt > 0.0f)
         m.world.stepSimulation(dt, 0);  // no substeps of its own: our clock already cuts fixed steps
     m.WriteBack();
+    m.syncedChanges = Transform::ChangeCount();  // the bodies' own moves: Bullet has them already
     m.GatherPairs();
 }
 

@@ -18,21 +18,26 @@ struct LayerFilter final : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 
-// A pair of colliders touching after a step, named by their ids with a < b.
+// A pair of colliders touching after a step, named by their ids, ordered by their serials (a's is lower).
 struct ContactPair {
     ObjectId a;
     ObjectId b;
+    std::uint64_t serialA = 0;
+    std::uint64_t serialB = 0;
     bool trigger = false;
     glm::vec3 relativeVelocity{0.0f};  // a's minus b's
     std::vector<ContactPoint> points;  // seen from a; solid pairs only
 
-    bool SameKey(const ContactPair& o) const { return a == o.a && b == o.b && trigger == o.trigger; }
+    bool SameKey(const ContactPair& o) const
+    {
+        return serialA == o.serialA && serialB == o.serialB && trigger == o.trigger;
+    }
     bool KeyLess(const ContactPair& o) const
     {
-        if (a != o.a)
-            return a < o.a;
-        if (b != o.b)
-            return b < o.b;
+        if (serialA != o.serialA)
+            return serialA < o.serialA;
+        if (serialB != o.serialB)
+            return serialB < o.serialB;
         return trigger < o.trigger;
     }
 };
@@ -46,6 +51,7 @@ struct PhysicsWorld::Impl {
     Rigidbody::Internal& BodyOf(Rigidbody& body);
     void MarkPending(Collider::Internal& c);
     void MarkPending(Rigidbody::Internal& b);
+    void Touch(Rigidbody::Internal& b);
     void FlushPending();
     void Resolve(Collider::Internal& c);
     void Detach(Collider::Internal& c);
@@ -97,8 +103,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
 
+    std::uint64_t nextSerial = 1;
     bool dispatching = false;
-    std::int64_t syncedFrame = -1;
+    std::uint64_t syncedChanges = ~0ull;  // Transform::ChangeCount() when the world last followed the scene
     std::vector<ContactPair> pairs;
     std::vector<ContactPair> previous;
 };

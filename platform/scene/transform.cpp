@@ -72,8 +72,15 @@ void Transform::SetLocalScale(glm::vec3 scale)
 
 void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(EulerToQuat(degrees)); }
 
+namespace {
+std::uint64_t g_changeCount = 0;
+}
+
+std::uint64_t Transform::ChangeCount() { return g_changeCount; }
+
 void Transform::MarkDirty()
 {
+    ++g_changeCount;
     ++_version;
     MarkSubtreeDirty();
 }

@@ -77,6 +77,8 @@ public:
 
     // Moves on with every change of this transform or of an ancestor: the sum of the changes up the chain.
     std::uint64_t Version() const { return _version + (_parent ? _parent->Version() : 0); }
+    // Moves on with every change of any transform, so that a service can skip its scan when nothing moved.
+    static std::uint64_t ChangeCount();
 
     // Euler conversions with this runtime's order.
     static glm::quat EulerToQuat(glm::vec3 degrees);
