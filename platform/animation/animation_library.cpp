@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/content_database.h"
 #include "platform/runtime/log.h"
 
 namespace platform {
@@ -460,7 +461,26 @@ AnimationLibrary& AnimationLibrary::Instance()
 void AnimationLibrary::SetContentDirectory(std::string directory)
 {
     _directory = std::move(directory);
-    Clear();
+    Folder();
+}
+
+std::string AnimationLibrary::ContentDirectory() const
+{
+    if (!_directory.empty())
+        return _directory;
+    if (const ContentDatabase* database = ContentDatabase::Current())
+        return database->Directory();
+    return "content";
+}
+
+const std::string& AnimationLibrary::Folder()
+{
+    std::string now = ContentDirectory();
+    if (now != _readFrom) {
+        Clear();
+        _readFrom = std::move(now);
+    }
+    return _readFrom;
 }
 
 void AnimationLibrary::Clear()
@@ -471,6 +491,7 @@ void AnimationLibrary::Clear()
 
 std::shared_ptr<const AnimatorController> AnimationLibrary::Controller(std::string_view name)
 {
+    Folder();
     const bool known = _controllers.find(name) != _controllers.end();
     ContentErrors errors;
     auto controller = Controller(name, errors);
@@ -482,6 +503,7 @@ std::shared_ptr<const AnimatorController> AnimationLibrary::Controller(std::stri
 
 std::shared_ptr<const AnimatorController> AnimationLibrary::Controller(std::string_view name, ContentErrors& errors)
 {
+    const std::string& folder = Folder();
     if (auto it = _controllers.find(name); it != _controllers.end()) {
         errors.insert(errors.end(), it->second.errors.begin(), it->second.errors.end());
         return it->second.value;
@@ -491,7 +513,7 @@ std::shared_ptr<const AnimatorController> AnimationLibrary::Controller(std::stri
     std::string text;
     if (name.empty())
         entry.errors.push_back({label, "", "an animator names no controller"});
-    else if (!ReadFile(_directory + "/" + label, text))
+    else if (!ReadFile(folder + "/" + label, text))
         entry.errors.push_back({label, "", "cannot be read (no such file?)"});
     else
         entry.value = ParseController(text, label, entry.errors);
@@ -503,6 +525,7 @@ std::shared_ptr<const AnimatorController> AnimationLibrary::Controller(std::stri
 
 std::shared_ptr<const AnimationClip> AnimationLibrary::Clip(std::string_view name, ContentErrors& errors)
 {
+    const std::string& folder = Folder();
     if (auto it = _clips.find(name); it != _clips.end()) {
         errors.insert(errors.end(), it->second.errors.begin(), it->second.errors.end());
         return it->second.value;
@@ -510,7 +533,7 @@ std::shared_ptr<const AnimationClip> AnimationLibrary::Clip(std::string_view nam
     Entry<AnimationClip> entry;
     const std::string label = ClipFileLabel(name);
     std::string text;
-    if (!ReadFile(_directory + "/" + label, text))
+    if (!ReadFile(folder + "/" + label, text))
         entry.errors.push_back({label, "", "cannot be read (no such file?)"});
     else
         entry.value = ParseClip(text, label, entry.errors);
@@ -610,7 +633,7 @@ ContentErrors AnimationLibrary::CheckAll()
     namespace fs = std::filesystem;
     std::error_code ec;
     for (const auto& [folder, isClip] : {std::pair{CLIP_FOLDER, true}, std::pair{CONTROLLER_FOLDER, false}}) {
-        const fs::path dir = fs::path(_directory) / folder;
+        const fs::path dir = fs::path(Folder()) / folder;
         if (!fs::is_directory(dir, ec))
             continue;
         std::vector<std::string> names;

@@ -25,9 +25,10 @@ class AnimationLibrary {
 public:
     static AnimationLibrary& Instance();
 
-    // The folder that holds animators/ ("content" until told otherwise). Forgets every loaded file.
+    // The folder that holds animators/. Until one is set (or after an empty one) it is the directory of the
+    // current ContentDatabase, or "content" without one. Files read from another folder are forgotten.
     void SetContentDirectory(std::string directory);
-    const std::string& ContentDirectory() const { return _directory; }
+    std::string ContentDirectory() const;
 
     // Controller `name`, read on first use; null if its file is refused (the errors are logged).
     std::shared_ptr<const AnimatorController> Controller(std::string_view name);
@@ -54,7 +55,11 @@ private:
         ContentErrors errors;
     };
 
-    std::string _directory = "content";
+    // Forgets what was read from another folder than the one in use now.
+    const std::string& Folder();
+
+    std::string _directory;  // set by SetContentDirectory; empty to follow the content database
+    std::string _readFrom;   // the folder the remembered files came from
     std::map<std::string, Entry<AnimatorController>, std::less<>> _controllers;
     std::map<std::string, Entry<AnimationClip>, std::less<>> _clips;
 };

@@ -37,16 +37,18 @@ ChannelValue ReadChannel(const Transform& t, ClipProperty p)
 }  // namespace
 
 Animator::Animator(const Animator& other)
-    : Behaviour(other), Controller(other.Controller), Speed(other.Speed)
+    : Behaviour(other), Controller(other.Controller), Speed(other.Speed), StartState(other.StartState)
 {
-    if (other._explicitController)
-        SetController(other._controller);
+    // The copy takes the controller when it is first used, once it is on its object.
+    _explicitController = other._explicitController;
+    _codeController = other._codeController;
 }
 
 void Animator::Reflect(TypeBuilder<Animator>& t)
 {
     t.Field("Controller", &Animator::Controller);
     t.Field("Speed", &Animator::Speed);
+    t.Field("StartState", &Animator::StartState);
     t.Method("SetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::SetTrigger));
     t.Method("ResetTrigger", static_cast<void (Animator::*)(const std::string&)>(&Animator::ResetTrigger));
     t.Method("Play", &Animator::Play);
@@ -68,10 +70,14 @@ void Animator::OnDisable()
 
 bool Animator::EnsureController()
 {
-    if (!_explicitController && (!_loadTried || _loadedName != Controller)) {
+    if (_explicitController) {
+        if (_controller != _codeController)
+            Switch(_codeController);
+    } else if (!_loadTried || _loadedName != Controller) {
         _loadTried = true;
         _loadedName = Controller;
-        auto loaded = AnimationLibrary::Instance().Controller(Controller);
+        // No name yet is no error: code that adds an animator names its controller right after.
+        auto loaded = Controller.empty() ? nullptr : AnimationLibrary::Instance().Controller(Controller);
         if (loaded != _controller)
             Switch(std::move(loaded));
     }
@@ -81,8 +87,11 @@ bool Animator::EnsureController()
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller)
 {
     _explicitController = controller != nullptr;
+    _codeController = std::move(controller);
     _loadTried = false;
-    Switch(std::move(controller));
+    if (_explicitController)
+        Switch(_codeController);
+    EnsureController();
 }
 
 const AnimatorController* Animator::GetController() const
@@ -113,6 +122,13 @@ void Animator::Switch(std::shared_ptr<const AnimatorController> controller)
     for (const AnimatorParameter& p : _controller->parameters)
         _values.push_back(p.type == AnimatorParameterType::Trigger ? 0.0f : p.defaultValue);
     _state = _controller->defaultState;
+    if (!StartState.empty()) {
+        if (const int start = _controller->FindState(StartState); start >= 0)
+            _state = start;
+        else
+            Log::Warning("Animator on '" + Owner().Name() + "' (" + _controller->name + "): no state '" + StartState
+                + "' to start in");
+    }
 }
 
 void Animator::Rebind()

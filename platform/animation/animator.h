@@ -26,7 +26,7 @@ namespace platform {
 // - From the moment a transition fires, the current state is the one it leads to; the crossfade from the
 //   old pose is only what is drawn.
 // - A controller that cannot be loaded has been logged with the file and the JSON path; the animator then
-//   stays idle and setters on it do nothing. A parameter the controller does not have, or of another kind,
+//   stays idle and setters on it do nothing; so does an animator whose Controller is empty. A parameter the controller does not have, or of another kind,
 //   is logged once per animator and ignored.
 // - Parameters and state survive disabling and enabling; a copy (Instantiate) starts afresh from the default
 //   state with default parameters.
@@ -34,6 +34,7 @@ class Animator final : public Behaviour {
 public:
     std::string Controller;  // authored: the controller's file name under content/animators/, without .json
     float Speed = 1.0f;      // authored: playback speed of every state and of crossfades
+    std::string StartState;  // authored: the state to begin in; empty for the controller's default
 
     Animator() = default;
     Animator(const Animator& other);
@@ -102,6 +103,7 @@ private:
     void ApplyPose();
 
     std::shared_ptr<const AnimatorController> _controller;
+    std::shared_ptr<const AnimatorController> _codeController;  // given by SetController
     bool _explicitController = false;
     bool _loadTried = false;
     std::string _loadedName;

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/animation/animation_library.h"
+#include "platform/animation/animator.h"
+#include "tests/platform/store/temporary_directory.h"
+#include "tests/support/test_world.h"
+
+using platform::AnimationLibrary;
+using platform::ContentErrors;
+
+namespace {
+
+std::vector<std::string> Lines(const ContentErrors& errors)
+{
+    std::vector<std::string> lines;
+    for (const auto& e : errors)
+        lines.push_back(e.ToString());
+    return lines;
+}
+
+bool AnyContains(const std::vector<std::string>& lines, const std::string& fragment)
+{
+    for (const auto& l : lines)
+        if (l.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A content folder of its own for one test; the library goes back to its default one afterwards.
+class AnimationFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(_dir.Path() + "/animators/clips");
+        AnimationLibrary::Instance().SetContentDirectory(_dir.Path());
+    }
+    void TearDown() override { AnimationLibrary::Instance().SetContentDirectory(""); }
+
+    void Write(const std::string& relative, const std::string& text)
+    {
+        platform::test::WriteBytes(_dir.File(relative), text);
+    }
+
+private:
+    platform::test::TemporaryDirectory _dir;
+};
+
+}  // namespace
+
+TEST_F(AnimationFiles, MalformedControllerIsRefusedWithTheFileAndTheJsonPath)
+{
+    struct Case {
+        const char* text;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        {R"({"states": [{"name": "A"}],})", {"test.json: not valid JSON"}},
+        {R"({"states": []})", {"test.json: states: must be a non-empty list"}},
+        {R"({"states": [{"name": "A"}, {"name": "A"}]})", {"test.json: states[1].name: 'A' is declared twice"}},
+        {R"({"states": [{"name": "A", "speed": "fast"}]})", {"test.json: states[0].speed: must be a number"}},
+        {R"({"parameters": [{"name": "B", "type": "boolean"}], "states": [{"name": "A"}]})",
+            {"test.json: parameters[0].type: 'boolean' is not"}},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "C", "exitTime": 1}]})",
+            {"test.json: transitions[0].to: no state 'C'"}},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A", "exittime": 1}]})",
+            {"test.json: transitions[0].exittime: unknown key"}},
+        {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]})",
+            {"test.json: transitions[0]: needs conditions or an exit time"}},
+        {R"({"parameters": [{"name": "B", "type": "bool"}], "states": [{"name": "A"}],
+             "transitions": [{"from": "any", "to": "A", "conditions": [{"parameter": "Missing"}]}]})",
+            {"test.json: transitions[0].conditions[0].parameter: no parameter 'Missing'"}},
+        {R"({"parameters": [{"name": "B", "type": "bool"}], "states": [{"name": "A"}],
+             "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "B", "mode": "greater", "value": 1}]}]})",
+            {"test.json: transitions[0].conditions[0].mode: 'B' is a bool"}},
+        {R"({"parameters": [{"name": "I", "type": "int"}], "states": [{"name": "A"}],
+             "transitions": [{"from": "A", "to": "A", "conditions": [{"parameter": "I", "mode": "equals"}]}]})",
+            {"test.json: transitions[0].conditions[0].value: missing"}},
+        {R"({"states": [{"name": "A", "clip": {"tracks": [{"path": "Arm",
+             "rotation": [[0, [0, 0, 0]], [0, [90, 0, 0]]]}]}}]})",
+            {"test.json: states[0].clip.tracks[0].rotation[1][0]: key times must increase"}},
+        {R"({"states": [{"name": "A", "clip": {"tracks": [{"path": "Arm", "scale": [[0, [1, 1]]]}]}}]})",
+            {"test.json: states[0].clip.tracks[0].scale[0][1]: must be [x, y, z]"}},
+        {R"({"states": [{"name": "A", "clip": "nope"}]})",
+            {"test.json: states[0].clip: clip 'nope' is refused", "animators/clips/nope.json: cannot be read"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ContentErrors errors;
+        EXPECT_EQ(AnimationLibrary::Instance().ParseController(c.text, "test.json", errors), nullptr);
+        const auto lines = Lines(errors);
+        for (const char* expected : c.expected)
+            EXPECT_TRUE(AnyContains(lines, expected)) << testing::PrintToString(lines);
+    }
+}
+
+TEST_F(AnimationFiles, ControllerFilesAllowCommentsAndShareNamedClips)
+{
+    Write("animators/clips/wave.json", R"({
+        // one arm up and down
+        "tracks": [{"path": "Arm", "rotation": [[0, [0, 0, 0]], [0.5, [0, 0, 90]], [1, [0, 0, 0]]]}]
+    })");
+    const char* controller = R"({
+        /* two states on one clip */
+        "states": [{"name": "A", "clip": "wave"}, {"name": "B", "clip": "wave", "speed": 2}]
+    })";
+    Write("animators/first.json", controller);
+    Write("animators/second.json", controller);
+    ContentErrors errors;
+    auto first = AnimationLibrary::Instance().Controller("first", errors);
+    auto second = AnimationLibrary::Instance().Controller("second", errors);
+    EXPECT_TRUE(errors.empty()) << testing::PrintToString(Lines(errors));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->states[0].clip, second->states[1].clip);  // read once
+    EXPECT_FLOAT_EQ(first->states[0].clip->length, 1.0f);
+    EXPECT_EQ(first->channels.size(), 1u);  // both states drive the same channel
+}
+
+TEST_F(AnimationFiles, AnimatorWithABadControllerLogsOnceAndStaysIdle)
+{
+    Write("animators/broken.json", R"({"states": [{"name": "Idle", "speed": "fast"}]})");
+    rolvand::testing::TestWorld world;
+    std::vector<platform::Animator*> animators;
+    for (const char* name : {"broken", "broken", "absent"}) {
+        auto& o = platform::SceneObject::Create("Enemy");
+        auto& a = o.AddComponent<platform::Animator>();
+        a.Controller = name;
+        animators.push_back(&a);
+    }
+    for (platform::Animator* a : animators) {
+        a->SetBool("HasTarget", true);
+        a->SetTrigger("Fire");
+    }
+    world.Step(3);
+    EXPECT_EQ(world.Log().Count("animators/broken.json: states[0].speed: must be a number"), 1);
+    EXPECT_EQ(world.Log().Count("animators/absent.json: cannot be read"), 1);
+    for (platform::Animator* a : animators) {
+        EXPECT_EQ(a->GetController(), nullptr);
+        EXPECT_EQ(a->GetCurrentStateName(), "");
+        EXPECT_FALSE(a->GetBool("HasTarget"));
+    }
+}
