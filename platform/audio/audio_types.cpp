@@ -1,7 +1,9 @@
+#include "platform/audio/audio_source.h"
+#include "platform/content/type_registry.h"
 #include "platform/platform_types.h"
 
 namespace platform {
 
-void RegisterAudioTypes() {}
+void RegisterAudioTypes() { RegisterComponent<AudioSource>("AudioSource"); }
 
 }  // namespace platform
