@@ -1,0 +1,20 @@
+#pragma once
+
+#include <glm/vec2.hpp>
+
+namespace platform {
+
+// An axis-aligned rectangle, min at the bottom-left.
+struct Rect {
+    glm::vec2 min{0.0f};
+    glm::vec2 max{0.0f};
+
+    glm::vec2 Size() const { return max - min; }
+    float Width() const { return max.x - min.x; }
+    float Height() const { return max.y - min.y; }
+    glm::vec2 Center() const { return (min + max) * 0.5f; }
+    bool Contains(glm::vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/ui/text.h"
+
+#include "platform/content/type_registry.h"
+#include "platform/scene/scene_object.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_atlas.h"
+#include "platform/ui/ui_font.h"
+
+namespace platform {
+
+void Text::Reflect(TypeBuilder<Text>& t)
+{
+    t.Base<Graphic>();
+    t.Field("Text", &Text::_text);
+    t.Field("FontSize", &Text::FontSize);
+    t.Field("Alignment", &Text::Alignment);
+    t.Field("WordWrap", &Text::WordWrap);
+    t.Field("LineSpacing", &Text::LineSpacing);
+    t.Method("SetText", &Text::SetText);
+}
+
+TextLayout Text::LayoutIn(const Rect& box) const
+{
+    return TextLayout::Make(UiAtlas::Get().Font(), _text, FontSize, box, Alignment, WordWrap, LineSpacing);
+}
+
+TextLayout Text::Layout() const { return LayoutIn(RectTransform::GeometryOf(Owner()).local); }
+
+void Text::Populate(UiMesh& mesh, const UiGeometry& geometry, float groupAlpha) const
+{
+    const glm::vec4 color = DrawColor(groupAlpha);
+    if (color.w <= 0.0f || _text.empty())
+        return;
+    for (const TextLayout::Quad& q : LayoutIn(geometry.local).quads)
+        mesh.AddQuad(geometry, q.local, q.uv, color);
+}
+
+}  // namespace platform

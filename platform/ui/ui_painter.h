@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+#include <glm/vec2.hpp>
+
+namespace platform {
+
+class UiMesh;
+
+// Draws UI triangles with OpenGL ES 3: one shader, one streamed vertex buffer, the atlas texture.
+//
+// Requirements:
+// - Draw() runs with a GL ES 3 context current. The GPU objects belong to the context that was current when
+//   they were made; when another context is current later they are made anew there, and they are deleted only
+//   while their own context is current (never from a destructor that might run after it is gone).
+class UiPainter {
+public:
+    UiPainter();
+    ~UiPainter();
+    UiPainter(const UiPainter&) = delete;
+    UiPainter& operator=(const UiPainter&) = delete;
+
+    // `screen`: the size the mesh's pixel positions refer to, stretched over the framebuffer.
+    void Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight);
+
+private:
+    struct Gpu;
+    std::unique_ptr<Gpu> _gpu;
+};
+
+}  // namespace platform

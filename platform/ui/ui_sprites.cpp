@@ -1,0 +1,236 @@
+#include "platform/ui/ui_sprites.h"
+
+#include <cmath>
+
+#include <glm/gtc/constants.hpp>
+
+namespace platform {
+namespace {
+
+using glm::vec2;
+using glm::vec4;
+
+const vec4 WHITE{1, 1, 1, 1};
+const vec4 GOLD{1.0f, 0.80f, 0.16f, 1};
+const vec4 DARK_GOLD{0.80f, 0.50f, 0.05f, 1};
+
+std::vector<vec2> StarPoints(vec2 c, float outer, float inner)
+{
+    std::vector<vec2> points;
+    for (int i = 0; i < 10; ++i) {
+        const float a = glm::half_pi<float>() + glm::pi<float>() * static_cast<float>(i) / 5.0f;
+        const float r = i % 2 == 0 ? outer : inner;
+        points.push_back(c + vec2(std::cos(a), std::sin(a)) * r);
+    }
+    return points;
+}
+
+vec2 Direction(float degrees)
+{
+    const float a = glm::radians(degrees);
+    return {std::cos(a), std::sin(a)};
+}
+
+SpriteCanvas Solid(int w, int h)
+{
+    SpriteCanvas c(w, h);
+    c.Fill([](vec2) { return -1.0f; }, WHITE);
+    return c;
+}
+
+SpriteCanvas Circle(int size, float margin)
+{
+    SpriteCanvas c(size, size);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, c.Center(), size * 0.5f - margin); }, WHITE);
+    return c;
+}
+
+SpriteCanvas Ring(int size, float thickness)
+{
+    SpriteCanvas c(size, size);
+    const float r = size * 0.5f - 2.0f - thickness * 0.5f;
+    c.Fill([&](vec2 p) { return sdf::Outline(sdf::Circle(p, c.Center(), r), thickness); }, WHITE);
+    return c;
+}
+
+SpriteCanvas RoundedRect(int size, float radius)
+{
+    SpriteCanvas c(size, size);
+    const vec2 half(size * 0.5f - 1.0f);
+    c.Fill([&](vec2 p) { return sdf::Box(p, c.Center(), half, radius); }, WHITE);
+    return c;
+}
+
+SpriteCanvas Panel()
+{
+    SpriteCanvas c(128, 128);
+    c.Fill([&](vec2 p) { return sdf::Box(p, c.Center(), vec2(62), 40); }, {0.78f, 0.80f, 0.86f, 1});
+    c.Fill([&](vec2 p) { return sdf::Box(p, c.Center(), vec2(56), 34); }, WHITE);
+    return c;
+}
+
+SpriteCanvas PanelDark()
+{
+    SpriteCanvas c(128, 128);
+    c.Fill([&](vec2 p) { return sdf::Box(p, c.Center(), vec2(62), 40); }, {0.08f, 0.10f, 0.18f, 0.88f});
+    c.Fill([&](vec2 p) { return sdf::Outline(sdf::Box(p, c.Center(), vec2(57), 35), 3); }, {1, 1, 1, 0.22f});
+    return c;
+}
+
+// A face on a darker lip below it, so that a button looks raised; both take the image's colour.
+SpriteCanvas Button()
+{
+    SpriteCanvas c(128, 128);
+    c.Fill([&](vec2 p) { return sdf::Box(p, c.Center() - vec2(0, 4), vec2(62, 58), 30); }, {0.62f, 0.62f, 0.66f, 1});
+    c.Fill([&](vec2 p) { return sdf::Box(p, c.Center() + vec2(0, 4), vec2(62, 58), 30); }, WHITE);
+    return c;
+}
+
+SpriteCanvas Coin()
+{
+    SpriteCanvas c(128, 128);
+    const vec2 m = c.Center();
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m, 62); }, DARK_GOLD);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m, 54); }, GOLD);
+    c.Fill([&](vec2 p) { return sdf::Outline(sdf::Circle(p, m, 44), 5); }, {0.90f, 0.62f, 0.08f, 1});
+    const auto star = StarPoints(m, 28, 12);
+    c.Fill([&](vec2 p) { return sdf::Polygon(p, star); }, {0.90f, 0.62f, 0.08f, 1});
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m + vec2(-26, 28), 9); }, {1, 1, 1, 0.55f});
+    return c;
+}
+
+SpriteCanvas Lock()
+{
+    SpriteCanvas c(128, 128);
+    c.Fill([&](vec2 p) { return sdf::Outline(sdf::Box(p, {64, 80}, {27, 34}, 27), 13); }, {0.70f, 0.73f, 0.80f, 1});
+    c.Fill([&](vec2 p) { return sdf::Box(p, {64, 38}, {46, 34}, 12); }, {0.98f, 0.74f, 0.16f, 1});
+    c.Fill([&](vec2 p) { return sdf::Union(sdf::Circle(p, {64, 44}, 10), sdf::Segment(p, {64, 42}, {64, 22}, 5)); },
+        {0.36f, 0.22f, 0.05f, 1});
+    return c;
+}
+
+SpriteCanvas Check()
+{
+    SpriteCanvas c(128, 128);
+    c.Fill([&](vec2 p) { return sdf::Union(sdf::Segment(p, {24, 66}, {52, 36}, 11), sdf::Segment(p, {52, 36}, {104, 96}, 11)); },
+        WHITE);
+    return c;
+}
+
+SpriteCanvas Star()
+{
+    SpriteCanvas c(128, 128);
+    const auto star = StarPoints(c.Center() - vec2(0, 4), 62, 27);
+    c.Fill([&](vec2 p) { return sdf::Polygon(p, star); }, {0.92f, 0.58f, 0.06f, 1});
+    c.Fill([&](vec2 p) { return sdf::Polygon(p, star) + 7.0f; }, {1.0f, 0.84f, 0.22f, 1});
+    return c;
+}
+
+SpriteCanvas Gift()
+{
+    SpriteCanvas c(128, 128);
+    const vec4 red{0.90f, 0.22f, 0.30f, 1}, darkRed{0.74f, 0.13f, 0.22f, 1}, ribbon{1.0f, 0.84f, 0.22f, 1};
+    c.Fill([&](vec2 p) { return sdf::Box(p, {64, 40}, {44, 36}, 6); }, red);
+    c.Fill([&](vec2 p) { return sdf::Box(p, {64, 82}, {52, 12}, 5); }, darkRed);
+    c.Fill([&](vec2 p) { return sdf::Box(p, {64, 54}, {9, 48}, 0); }, ribbon);
+    c.Fill([&](vec2 p) { return sdf::Outline(sdf::Circle(p, {46, 106}, 13), 8); }, ribbon);
+    c.Fill([&](vec2 p) { return sdf::Outline(sdf::Circle(p, {82, 106}, 13), 8); }, ribbon);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, {64, 98}, 9); }, {0.95f, 0.70f, 0.12f, 1});
+    return c;
+}
+
+float Speaker(vec2 p)
+{
+    static const std::vector<vec2> body{{22, 50}, {42, 50}, {66, 26}, {66, 102}, {42, 78}, {22, 78}};
+    return sdf::Polygon(p, body) - 2.0f;
+}
+
+SpriteCanvas SoundOn()
+{
+    SpriteCanvas c(128, 128);
+    c.Fill(Speaker, WHITE);
+    const vec2 o{68, 64};
+    const std::vector<vec2> wedge{o, o + Direction(-48) * 90.0f, o + Direction(48) * 90.0f};
+    for (float r : {20.0f, 40.0f})
+        c.Fill([&](vec2 p) { return sdf::Intersect(sdf::Outline(sdf::Circle(p, o, r), 9), sdf::Polygon(p, wedge)); },
+            WHITE);
+    return c;
+}
+
+SpriteCanvas SoundOff()
+{
+    SpriteCanvas c(128, 128);
+    c.Fill(Speaker, WHITE);
+    c.Fill([&](vec2 p) { return sdf::Union(sdf::Segment(p, {82, 48}, {110, 80}, 5.5f), sdf::Segment(p, {82, 80}, {110, 48}, 5.5f)); },
+        WHITE);
+    return c;
+}
+
+SpriteCanvas JoystickBase()
+{
+    SpriteCanvas c(256, 256);
+    const vec2 m = c.Center();
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m, 126); }, {0, 0, 0, 0.30f});
+    c.Fill([&](vec2 p) { return sdf::Outline(sdf::Circle(p, m, 120), 6); }, {1, 1, 1, 0.60f});
+    for (float angle : {0.0f, 90.0f, 180.0f, 270.0f}) {
+        const vec2 d = Direction(angle), side(-d.y, d.x);
+        const std::vector<vec2> arrow{m + d * 104.0f, m + d * 86.0f + side * 14.0f, m + d * 86.0f - side * 14.0f};
+        c.Fill([&](vec2 p) { return sdf::Polygon(p, arrow); }, {1, 1, 1, 0.50f});
+    }
+    return c;
+}
+
+SpriteCanvas JoystickKnob()
+{
+    SpriteCanvas c(128, 128);
+    const vec2 m = c.Center();
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m, 62); }, {0.70f, 0.73f, 0.80f, 0.95f});
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m + vec2(0, 3), 55); }, {0.97f, 0.97f, 1.0f, 1});
+    return c;
+}
+
+SpriteCanvas Triangle(int size)
+{
+    SpriteCanvas c(size, size);
+    const float s = static_cast<float>(size);
+    const std::vector<vec2> points{{1, 1.5f}, {s - 1, 1.5f}, {s * 0.5f, s - 1.5f}};
+    c.Fill([&](vec2 p) { return sdf::Polygon(p, points); }, WHITE);
+    return c;
+}
+
+SpriteCanvas Pill(int w, int h)
+{
+    SpriteCanvas c(w, h);
+    c.Fill([&](vec2 p) { return sdf::Box(p, c.Center(), c.Center() - vec2(1), std::min(w, h) * 0.5f - 1); }, WHITE);
+    return c;
+}
+
+}  // namespace
+
+std::vector<PaintedSprite> PaintUiSprites()
+{
+    std::vector<PaintedSprite> s;
+    s.push_back({"white", Solid(8, 8), {}});
+    s.push_back({"circle", Circle(128, 2), {}});
+    s.push_back({"ring", Ring(128, 12), {}});
+    s.push_back({"rounded_rect", RoundedRect(64, 24), vec4(28)});
+    s.push_back({"panel", Panel(), vec4(48)});
+    s.push_back({"panel_dark", PanelDark(), vec4(48)});
+    s.push_back({"button", Button(), vec4(44)});
+    s.push_back({"coin", Coin(), {}});
+    s.push_back({"lock", Lock(), {}});
+    s.push_back({"check", Check(), {}});
+    s.push_back({"star", Star(), {}});
+    s.push_back({"gift", Gift(), {}});
+    s.push_back({"sound_on", SoundOn(), {}});
+    s.push_back({"sound_off", SoundOff(), {}});
+    s.push_back({"joystick_base", JoystickBase(), {}});
+    s.push_back({"joystick_knob", JoystickKnob(), {}});
+    s.push_back({"confetti_rect", Pill(24, 12), {}});
+    s.push_back({"confetti_circle", Circle(16, 1), {}});
+    s.push_back({"confetti_triangle", Triangle(20), {}});
+    s.push_back({"confetti_strip", Pill(32, 6), {}});
+    return s;
+}
+
+}  // namespace platform

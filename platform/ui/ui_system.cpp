@@ -1,0 +1,112 @@
+#include "platform/ui/ui_system.h"
+
+#include <algorithm>
+
+#include "platform/input/input.h"
+#include "platform/scene/scene_object.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/pointer_handler.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_painter.h"
+
+namespace platform {
+
+bool UiElement::Hits(glm::vec2 screen) const
+{
+    if (!group.blocksRaycasts || (graphic && !graphic->RaycastTarget))
+        return false;
+    return geometry.Contains(screen);
+}
+
+UiSystem::UiSystem(Runtime& runtime) : _painter(std::make_unique<UiPainter>())
+{
+    AddOverlayPainter(*this, OVERLAY_ORDER);
+}
+
+UiSystem::~UiSystem() { RemoveOverlayPainter(*this); }
+
+void UiSystem::AddCanvas(Canvas& canvas)
+{
+    RemoveCanvas(canvas);
+    _canvases.push_back({&canvas, _nextOrder++});
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas)
+{
+    std::erase_if(_canvases, [&](const Entry& e) { return e.canvas == &canvas; });
+}
+
+namespace {
+
+void Visit(const SceneObject& object, const UiGeometry& geometry, GroupState group, std::vector<UiElement>& out)
+{
+    for (const CanvasGroup* g : object.GetComponents<CanvasGroup>())
+        group.Apply(*g);
+    for (const auto& c : object.Components()) {
+        const auto* behaviour = dynamic_cast<const Behaviour*>(c.get());
+        if (!behaviour || !behaviour->IsActiveAndEnabled())
+            continue;
+        if (const auto* graphic = dynamic_cast<const Graphic*>(c.get()))
+            out.push_back({graphic, c.get(), geometry, group});
+        else if (const auto* handler = dynamic_cast<const UiPointerHandler*>(c.get()); handler && handler->HitsOwnRect())
+            out.push_back({nullptr, c.get(), geometry, group});
+    }
+    const Transform& t = object.GetTransform();
+    for (int i = 0; i < t.ChildCount(); ++i) {
+        const SceneObject& child = t.GetChild(i)->Owner();
+        if (!child.ActiveInHierarchy())
+            continue;
+        const RectTransform* rect = child.GetComponent<RectTransform>();
+        Visit(child, rect ? rect->LayOut(geometry) : geometry, group, out);
+    }
+}
+
+}  // namespace
+
+std::vector<UiElement> UiSystem::Collect() const
+{
+    std::vector<Entry> roots;
+    for (const Entry& e : _canvases)
+        if (e.canvas->IsActiveAndEnabled() && e.canvas->IsRoot())
+            roots.push_back(e);
+    std::stable_sort(roots.begin(), roots.end(), [](const Entry& a, const Entry& b) {
+        return a.canvas->SortOrder != b.canvas->SortOrder ? a.canvas->SortOrder < b.canvas->SortOrder : a.order < b.order;
+    });
+    std::vector<UiElement> elements;
+    for (const Entry& e : roots) {
+        // A group above the canvas still counts.
+        GroupState above;
+        if (const Transform* parent = e.canvas->GetTransform().Parent())
+            above = GroupState::Of(parent->Owner());
+        Visit(e.canvas->Owner(), e.canvas->RootGeometry(), above, elements);
+    }
+    return elements;
+}
+
+const UiElement* UiSystem::Raycast(const std::vector<UiElement>& elements, glm::vec2 screen)
+{
+    for (auto it = elements.rbegin(); it != elements.rend(); ++it)
+        if (it->Hits(screen))
+            return &*it;
+    return nullptr;
+}
+
+void UiSystem::BuildMesh(UiMesh& mesh) const
+{
+    mesh.Clear();
+    for (const UiElement& e : Collect())
+        if (e.graphic)
+            e.graphic->Populate(mesh, e.geometry, e.group.alpha);
+}
+
+void UiSystem::PaintOverlay(int framebufferWidth, int framebufferHeight)
+{
+    BuildMesh(_mesh);
+    if (_mesh.Vertices().empty())
+        return;
+    const glm::vec2 screen{static_cast<float>(Input::ScreenWidth()), static_cast<float>(Input::ScreenHeight())};
+    _painter->Draw(_mesh, screen, framebufferWidth, framebufferHeight);
+}
+
+}  // namespace platform
