@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/animation/animation_library.h"
 #include "platform/animation/animator.h"
-#include "tests/platform/store/temporary_directory.h"
+#include "platform/content/content_database.h"
+#include "platform/graphics/particle_system.h"
+#include "platform/scene/world.h"
+#include "tests/support/temp_content.h"
 #include "tests/support/test_world.h"
 
 using platform::AnimationLibrary;
@@ -33,20 +35,13 @@ bool AnyContains(const std::vector<std::string>& lines, const std::string& fragm
 // A content folder of its own for one test; the library goes back to its default one afterwards.
 class AnimationFiles : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(_dir.Path() + "/animators/clips");
-        AnimationLibrary::Instance().SetContentDirectory(_dir.Path());
-    }
+    void SetUp() override { AnimationLibrary::Instance().SetContentDirectory(_folder.Directory()); }
     void TearDown() override { AnimationLibrary::Instance().SetContentDirectory(""); }
 
-    void Write(const std::string& relative, const std::string& text)
-    {
-        platform::test::WriteBytes(_dir.File(relative), text);
-    }
+    void Write(const std::string& relative, const std::string& text) { _folder.Write(relative, text); }
 
 private:
-    platform::test::TemporaryDirectory _dir;
+    rolvand::testing::TempContent _folder;
 };
 
 }  // namespace
@@ -141,5 +136,47 @@ TEST_F(AnimationFiles, AnimatorWithABadControllerLogsOnceAndStaysIdle)
         EXPECT_EQ(a->GetController(), nullptr);
         EXPECT_EQ(a->GetCurrentStateName(), "");
         EXPECT_FALSE(a->GetBool("HasTarget"));
+    }
+}
+
+TEST(AnimationContent, AnimatorAndParticlesAuthoredInASceneRunFromTheDatabasesFolder)
+{
+    rolvand::testing::TestWorld world;
+    rolvand::testing::TempContent folder;
+    folder.Write("animators/chest.json", R"({
+        "parameters": [{"name": "IsOpen", "type": "bool"}],
+        "states": [{"name": "Closed"},
+                   {"name": "Open", "loop": false,
+                    "clip": {"tracks": [{"path": "Lid", "rotation": [[0, [0, 0, 0]], [0.5, [-90, 0, 0]]]}]}}],
+        "transitions": [{"from": "Closed", "to": "Open", "conditions": [{"parameter": "IsOpen"}]}]
+    })");
+    folder.Write("scenes/main.json", R"({"objects": [
+        {"name": "Chest", "components": [{"type": "Animator", "Controller": "chest", "Speed": 2}],
+         "children": [{"name": "Lid"},
+                      {"name": "Sparks", "position": [0, 1, 0], "components": [{"type": "ParticleSystem",
+                          "Looping": false, "RateOverTime": 0, "StartLifetime": 3, "StartSpeed": 0,
+                          "StartColor": "#ff8000", "SizeOverLifetime": [[0, 1], [1, 0]], "Shape": "Sphere",
+                          "ShapeRadius": 0.5, "SimulationSpace": "World", "Bursts": [{"Time": 0, "Count": 12}]}]}]}
+    ]})");
+    AnimationLibrary::Instance().SetContentDirectory("");  // follow the database
+    platform::ContentDatabase database(folder.Directory());
+    ContentErrors errors;
+    ASSERT_TRUE(database.Load(errors));
+    database.Install(world.World());
+    ASSERT_TRUE(database.BuildScene("main", world.World().Staging(), errors)) << testing::PrintToString(Lines(errors));
+    world.World().GoLive(world.World().Staging());
+
+    auto* animator = platform::FindObject("Chest")->GetComponent<platform::Animator>();
+    auto* sparks = platform::FindObject("Sparks")->GetComponent<platform::ParticleSystem>();
+    ASSERT_NE(animator->GetController(), nullptr);
+    animator->SetBool("IsOpen", true);
+    world.StepSeconds(0.5f);
+    EXPECT_TRUE(animator->IsInState("Open"));
+    EXPECT_NEAR(platform::FindObject("Lid")->GetTransform().Forward().y, 1.0f, 1e-4f);  // turned open, facing up
+    ASSERT_EQ(sparks->Particles().size(), 12u);
+    for (const platform::Particle& p : sparks->Particles()) {
+        EXPECT_LE(glm::length(p.Position - glm::vec3(0, 1, 0)), 0.5f + 1e-4f);
+        EXPECT_NEAR(p.Colour.g, 128.0f / 255.0f, 1e-2f);
+        EXPECT_LT(p.Size, 1.0f);
     }
 }
