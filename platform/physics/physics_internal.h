@@ -8,8 +8,9 @@
 //   takes the Bullet objects out and frees it when it is not dispatching contacts.
 // - Every Bullet collision object's user pointer is a PhysicsHandle, which is what the broadphase filter,
 //   the compound child filter, the contact gathering and the queries read.
-// - A body's solid colliders are the children of its compound shape, in the order of `solids`; its trigger
-//   colliders are collision objects of their own that follow it. A collider without a body is a static
+// - A body's solid colliders are the children of its compound shape, in the order of `solids` (a single one
+//   sitting at the body's origin is the body's shape itself); its trigger colliders are collision objects of
+//   their own that follow it. A collider without a body is a static
 //   collision object of its own.
 
 #include <cstdint>
@@ -69,7 +70,9 @@ struct Rigidbody::Internal : PhysicsHandle {
     ObjectId id;
     bool alive = true;
     bool pending = false;
-    bool inWorld = false;
+    bool inWorld = false;    // taking part: enabled on an active object
+    bool inBullet = false;   // in the Bullet world (a kinematic body with triggers only need not be)
+    bool direct = false;     // its one solid collider's shape is its shape, without a compound
     bool compoundDirty = false;
     bool touched = false;    // in the world's list of bodies to finish after a flush
     bool kinematic = false;  // as the Bullet body stands

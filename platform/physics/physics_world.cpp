@@ -63,12 +63,18 @@ ShapeParams ReadParams(const Collider& c, glm::vec3 scale)
     return p;
 }
 
+float SphereRadius(const ShapeParams& p, const SceneObject& owner)
+{
+    const glm::vec3 s = glm::abs(p.scale);
+    return Positive(p.radius * std::max({s.x, s.y, s.z}), "radius", owner);
+}
+
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeParams& p, const SceneObject& owner)
 {
     const glm::vec3 s = glm::abs(p.scale);
     switch (p.shape) {
     case ColliderShape::Sphere:
-        return std::make_unique<btSphereShape>(Positive(p.radius * std::max({s.x, s.y, s.z}), "radius", owner));
+        return std::make_unique<btSphereShape>(SphereRadius(p, owner));
     case ColliderShape::Capsule: {
         const int axis = std::clamp(p.direction, 0, 2);
         const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
@@ -386,20 +392,28 @@ void PhysicsWorld::Impl::Detach(Collider::Internal& c)
 void PhysicsWorld::Impl::RebuildCompound(Rigidbody::Internal& b)
 {
     b.compoundDirty = false;
-    auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
     std::uint32_t bits = 0;
     for (std::size_t i = 0; i < b.solids.size(); ++i) {
-        Collider::Internal& c = *b.solids[i];
-        c.childIndex = static_cast<int>(i);
-        compound->addChildShape(c.localToBody, c.shape.get());
-        bits |= 1u << c.layer;
+        b.solids[i]->childIndex = static_cast<int>(i);
+        bits |= 1u << b.solids[i]->layer;
     }
     SetHandleLayers(b, bits);
     b.isShell = b.solids.empty();
+    // The common body of one collider at its origin goes without a compound: Bullet's compound paths cost.
+    b.direct = b.solids.size() == 1 && NearlyEqual(b.solids[0]->localToBody, btTransform::getIdentity());
+    std::unique_ptr<btCompoundShape> compound;
+    if (!b.isShell && !b.direct) {
+        compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
+        for (Collider::Internal* c : b.solids)
+            compound->addChildShape(c->localToBody, c->shape.get());
+    }
     const bool wasIn = b.inWorld;
     if (wasIn)
         RemoveBody(b);
-    b.rigid->setCollisionShape(b.isShell ? static_cast<btCollisionShape*>(&b.empty) : compound.get());
+    btCollisionShape* shape = b.isShell ? &b.empty
+        : b.direct                       ? b.solids[0]->shape.get()
+                                         : static_cast<btCollisionShape*>(compound.get());
+    b.rigid->setCollisionShape(shape);
     if (b.compound)
         retiredCompounds.push_back(std::move(b.compound));
     b.compound = std::move(compound);
@@ -413,8 +427,11 @@ void PhysicsWorld::Impl::AddBody(Rigidbody::Internal& b)
 {
     if (b.compoundDirty)
         RebuildCompound(b);
-    world.addRigidBody(b.rigid.get(), -1, -1);
     b.inWorld = true;
+    if (b.isShell && b.kinematic)
+        return;  // nothing to integrate and nothing to meet: its triggers do the meeting
+    world.addRigidBody(b.rigid.get(), -1, -1);
+    b.inBullet = true;
     if (b.kinematic)
         b.rigid->forceActivationState(DISABLE_DEACTIVATION);
     else
@@ -425,9 +442,12 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody::Internal& b)
 {
     if (!b.inWorld)
         return;
+    b.inWorld = false;
+    if (!b.inBullet)
+        return;
     WakeTouching(*b.rigid);
     world.removeRigidBody(b.rigid.get());
-    b.inWorld = false;
+    b.inBullet = false;
 }
 
 void PhysicsWorld::Impl::RefreshBody(Rigidbody::Internal& b)
@@ -580,7 +600,7 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody::Internal& b, bool step)
         b.version = t.Version();
         const btTransform pose = PoseOf(t);
         b.rigid->setWorldTransform(pose);
-        if (!step)
+        if (!step && b.inBullet)
             world.updateSingleAabb(b.rigid.get());  // a step updates the bounds of what is awake itself
         if (!b.kinematic) {
             // Moved by code: a teleport, drawn where it is rather than swept from where it was.
@@ -665,7 +685,11 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
     if (NearlyEqual(local, c.localToBody))
         return;
     c.localToBody = local;
-    if (c.place == Collider::Internal::Place::Compound && !c.body->compoundDirty && c.childIndex >= 0) {
+    if (c.place != Collider::Internal::Place::Compound || c.body->compoundDirty)
+        return;
+    if (c.body->direct || !c.body->compound) {
+        c.body->compoundDirty = true;  // it no longer sits at the body's origin
+    } else {
         c.body->compound->updateChildTransform(c.childIndex, local, true);
         c.body->rigid->activate(true);
     }
@@ -674,6 +698,23 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
 void PhysicsWorld::Impl::RebuildShape(Collider::Internal& c)
 {
     Collider* collider = ResolveCollider(c);
+    if (c.params.shape == ColliderShape::Sphere && c.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        // A growing ball changes every step; Bullet reads a sphere's radius as it goes, so it grows in place
+        // and keeps its pairs and their contact points.
+        static_cast<btSphereShape*>(c.shape.get())->setUnscaledRadius(SphereRadius(c.params, collider->Owner()));
+        if (c.place == Collider::Internal::Place::Own) {
+            world.updateSingleAabb(c.object.get());
+            return;
+        }
+        Rigidbody::Internal& b = *c.body;
+        if (b.compound && !b.compoundDirty)
+            b.compound->updateChildTransform(c.childIndex, c.localToBody, true);
+        if (Rigidbody* rb = ResolveBody(b))
+            UpdateMass(b, *rb);
+        if (b.inBullet)
+            world.updateSingleAabb(b.rigid.get());
+        return;
+    }
     auto shape = MakeShape(c.params, collider->Owner());
     shape->setUserPointer(&c);
     retiredShapes.push_back(std::move(c.shape));

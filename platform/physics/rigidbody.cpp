@@ -72,7 +72,13 @@ void Rigidbody::SetConstraints(int constraints)
         PhysicsWorld::Current().ApplyBodySettings(*this);
 }
 
-glm::vec3 Rigidbody::Velocity() const { return _internal ? ToGlm(_internal->rigid->getLinearVelocity()) : glm::vec3(0.0f); }
+glm::vec3 Rigidbody::Velocity() const
+{
+    if (!_internal)
+        return glm::vec3(0.0f);
+    // A kinematic body's speed is how far its transform went in the last step.
+    return _isKinematic ? _internal->stepVelocity : ToGlm(_internal->rigid->getLinearVelocity());
+}
 
 void Rigidbody::SetVelocity(glm::vec3 velocity)
 {
