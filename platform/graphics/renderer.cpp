@@ -21,6 +21,7 @@
 #include "platform/graphics/mesh.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/graphics/overlay.h"
+#include "platform/graphics/particle_system.h"
 #include "platform/graphics/render_settings.h"
 #include "platform/graphics/renderer_shaders.h"
 #include "platform/graphics/renderer_bodies.h"
@@ -449,6 +450,27 @@ void Renderer::RenderFrame()
             group.sorted.emplace_back(glm::dot(centre - cameraPosition, cameraForward), data);
         else
             (visible && caster ? group.both : visible ? group.visibleOnly : group.casterOnly).push_back(data);
+    }
+
+    // Particles: camera-facing quads of their colour, unlit and blended, among the transparent instances.
+    const Mesh* quad = Mesh::Find("quad");
+    const glm::mat3 facing = glm::mat3_cast(camera->GetTransform().Rotation());
+    for (ParticleSystem* system : FindObjectsOfType<ParticleSystem>()) {
+        if (!system->IsActiveAndEnabled() || system->Particles().empty())
+            continue;
+        Gpu::Group& group = gpu.GroupFor(quad, true, true);
+        for (const Particle& p : system->Particles()) {
+            if (!SphereInside(frustum, p.Position, p.Size * 0.71f))
+                continue;
+            InstanceData data;
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j)
+                    data.rows[static_cast<std::size_t>(i * 4 + j)] = facing[j][i] * p.Size;
+                data.rows[static_cast<std::size_t>(i * 4 + 3)] = p.Position[i];
+            }
+            data.color = {p.Colour.r, p.Colour.g, p.Colour.b, p.Colour.a};
+            group.sorted.emplace_back(glm::dot(p.Position - cameraPosition, cameraForward), data);
+        }
     }
 
     // Lay the instances out in one buffer and send it.

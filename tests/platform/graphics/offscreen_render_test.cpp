@@ -11,6 +11,7 @@
 #include "platform/graphics/material.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/graphics/offscreen_target.h"
+#include "platform/graphics/particle_system.h"
 #include "platform/graphics/renderer.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
@@ -185,6 +186,25 @@ TEST_F(OffscreenRender, HundredsOfObjectsOfOneMeshTakeOneDrawPerPass)
     EXPECT_EQ(stats.drawCalls, 4);
     EXPECT_EQ(stats.instancesDrawn, 301) << "the box behind the camera is culled";
     (void)camera;
+}
+
+TEST_F(OffscreenRender, ParticlesAreDrawnAsCameraFacingQuadsOfTheirColour)
+{
+    platform::Camera& camera = SmallScene();
+    SceneObject& emitter = SceneObject::Create("Sparks");
+    emitter.GetTransform().SetPosition({-2.0f, 3.0f, 0.0f});
+    auto& particles = emitter.AddComponent<platform::ParticleSystem>();
+    particles.PlayOnAwake = false;
+    particles.StartSpeed = 0.0f;
+    particles.StartSize = 1.0f;
+    particles.ShapeRadius = 0.0f;
+    particles.StartColor = Color{0.1f, 0.9f, 0.2f, 1.0f};
+    particles.Emit(1);
+    Draw();
+    ASSERT_EQ(particles.Particles().size(), 1u);
+    const Rgb quad = At(camera.WorldToScreenPoint(particles.Particles()[0].Position));
+    EXPECT_GT(quad.g, quad.r + 100);
+    EXPECT_GT(quad.g, quad.b + 100);
 }
 
 TEST_F(OffscreenRender, RenderFramesToPngWritesTheLastFrame)
