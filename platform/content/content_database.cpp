@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/animation/animation_library.h"
 #include "platform/content/content_reader.h"
 #include "platform/physics/physics.h"
 #include "platform/runtime/log.h"
@@ -329,6 +330,11 @@ ContentErrors ContentDatabase::CheckAll()
             }
         }
     }
+    AnimationLibrary& animations = AnimationLibrary::Instance();
+    animations.SetContentDirectory(_directory);
+    for (ContentError& e : animations.CheckAll())
+        errors.push_back(std::move(e));
+    animations.SetContentDirectory({});
     return errors;
 }
 

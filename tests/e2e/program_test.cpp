@@ -76,3 +76,14 @@ TEST(ContentCheck, NamesTheFileAndPathOfABrokenReferenceAndExitsWithTwo)
         std::string::npos)
         << r.output;
 }
+
+TEST(ContentCheck, ListsABrokenAnimatorFile)
+{
+    rolvand::testing::TempContent copy;
+    std::filesystem::copy(ROLVAND_CONTENT_DIR, copy.Directory(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    copy.Write("animators/broken.json", R"({"states": [}")");
+    const Result r = RunProgram("--check-content --content-dir " + copy.Directory());
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("animators/broken.json"), std::string::npos) << r.output;
+}
