@@ -37,7 +37,7 @@ namespace platform {
 
 class Camera;
 class CanvasGroup;
-class Image;
+class Graphic;
 class MeshRenderer;
 class RectTransform;
 class Transform;
@@ -83,6 +83,15 @@ public:
     // The colour of the renderer's own material instance (made on first use, so one renderer is recoloured).
     static Tween Color(MeshRenderer& renderer, platform::Color to, float duration);
     static Tween FieldOfView(Camera& camera, float to, float duration);
+
+    // --- UI -----------------------------------------------------------------------------------------------
+    // An image's or a text's colour, or only its alpha.
+    static Tween Color(Graphic& graphic, platform::Color to, float duration);
+    static Tween Fade(Graphic& graphic, float alpha, float duration);
+    static Tween Fade(CanvasGroup& group, float alpha, float duration);
+    static Tween AnchorPos(RectTransform& rect, glm::vec2 to, float duration);
+    // The pivot's place on the screen, in pixels from the bottom-left (a coin flying to the counter).
+    static Tween ScreenMove(RectTransform& rect, glm::vec2 to, float duration);
 
     // --- Anything -----------------------------------------------------------------------------------------
     // A value of `target` (or of something that lives exactly as long as it) through a getter and a setter.
