@@ -376,14 +376,15 @@ double Median(std::vector<double> times, const char* name, int agents, int visib
     return median;
 }
 
-double OursMs(int agents)
+template <class Scene>
+double AloneMs(const char* name, int agents)
 {
-    OurScene scene(agents);
+    Scene scene(agents);
     std::vector<double> times;
     for (int f = 0; f < WARMUP_FRAMES + MEASURED_FRAMES; ++f)
         if (const double t = TimedFrame(scene, f); f >= WARMUP_FRAMES)
             times.push_back(t);
-    return Median(times, "ours", agents, scene.visible);
+    return Median(times, name, agents, scene.visible);
 }
 
 // Ours and raw frame by frame in turn, so that a busy machine weighs on both alike.
@@ -411,8 +412,11 @@ int main()
     platform::RegisterPlatformTypes();
     // Alone for the frame time and the scaling; side by side with raw for the ratio (two worlds in turn share
     // the caches, which slows both alike).
-    const double ours100 = OursMs(100);
-    const double ours400 = OursMs(400);
+    const double ours100 = AloneMs<OurScene>("ours", 100);
+    const double ours400 = AloneMs<OurScene>("ours", 400);
+    const double raw100 = AloneMs<RawScene>("raw", 100);
+    const double raw400 = AloneMs<RawScene>("raw", 400);
+    std::printf("# raw scaling 400 over 100: %.3f\n", raw400 / raw100);
     const auto [oursPaired, rawPaired] = OursAndRawMs(400);
     std::printf("frame_ms_400: %.3f\n", ours400);
     std::printf("overhead_ratio_400: %.3f\n", oursPaired / rawPaired);
