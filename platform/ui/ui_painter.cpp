@@ -151,8 +151,10 @@ UiPainter::~UiPainter()
 
 void UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight)
 {
-    if (_gpu->made && eglGetCurrentContext() != _gpu->context)
-        *_gpu = Gpu{};  // another context: the old objects are not ours to touch here
+    // Another context (or one made anew at the same address): the old objects are not ours to touch here.
+    if (_gpu->made && (eglGetCurrentContext() != _gpu->context ||
+                          (!_gpu->failed && (!glIsProgram(_gpu->program) || !glIsTexture(_gpu->texture)))))
+        *_gpu = Gpu{};
     if (!_gpu->made)
         _gpu->Make();
     if (_gpu->failed || screen.x <= 0.0f || screen.y <= 0.0f)
