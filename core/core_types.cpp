@@ -5,6 +5,8 @@
 #include "core/gestures/gesture.h"
 #include "core/movement/character_movement.h"
 #include "core/threading/main_thread_dispatcher.h"
+#include "core/ui/ui_manager.h"
+#include "core/ui/ui_panel.h"
 #include "platform/content/type_registry.h"
 
 namespace Pelmora::Core {
@@ -35,6 +37,9 @@ void RegisterCoreTypes()
         {"Rotate", RotatingType::Rotate},
     });
     platform::RegisterComponent<CharacterMovement>("CharacterMovement");
+
+    platform::RegisterComponent<UIManager>("UIManager");
+    platform::RegisterComponent<UIPanel>("UIPanel");
 }
 
 }  // namespace Pelmora::Core

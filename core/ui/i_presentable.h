@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/runtime/event.h"
+
+namespace Pelmora::Core::UI {
+
+// A model that a UIView shows; it raises OnUpdatedEvent after it has changed.
+class IPresentable {
+public:
+    virtual ~IPresentable() = default;
+    virtual platform::Event<>& OnUpdatedEvent() = 0;
+};
+
+}  // namespace Pelmora::Core::UI
