@@ -16,6 +16,10 @@ namespace platform {
 // - Fields may be changed at any time; the crowd takes them before its next update.
 // - An agent that finds no mesh near it, or no room in the crowd, logs why and stays put; it joins when a mesh
 //   is built or room is made.
+// - Arriving: within StoppingDistance of the destination (less the distance it needs to brake), or on
+//   touching an agent that has already arrived at the same place, or on gaining
+//   little ground in a second while such an agent is in sight. Agents sent to one
+//   point stand in a cluster instead of circling it for ever; a destination that moves on wakes them.
 class NavMeshAgent final : public Behaviour {
 public:
     float Speed = 3.5f;             // authored: top speed, units per second
@@ -62,15 +66,19 @@ private:
     friend class NavigationWorld;
 
     glm::vec3 _destination{0.0f};
+    glm::vec3 _plannedFor{0.0f};    // the destination the crowd last planned a whole path to
     bool _hasDestination = false;
     bool _destinationSent = false;  // the crowd has been asked for the current destination
     bool _stopped = false;
-    bool _arrived = false;          // within StoppingDistance; standing until the destination moves away
+    bool _arrived = false;          // standing at its destination until the destination moves away
+    glm::vec3 _arrivedFor{0.0f};    // the (mesh) destination it arrived at
+    float _closest = 0.0f;          // the remaining distance when the current window of progress began
+    float _noProgressTime = -1.0f;  // time into that window; negative: none begun
     bool _registered = false;
     bool _waitingForRoom = false;   // the crowd was full when it tried to join
     bool _offMeshLogged = false;
     int _crowdIndex = -1;
-    float _sentParams[5] = {};      // what the crowd was last given: speed, acceleration, radius, height, separation
+    float _sentParams[6] = {};      // what the crowd was last given
 };
 
 }  // namespace platform

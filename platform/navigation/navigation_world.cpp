@@ -36,6 +36,12 @@ constexpr float JOIN_EXTENTS[3] = {3.0f, 5.0f, 3.0f};         // how far from th
 constexpr float DESTINATION_EXTENTS[3] = {2.0f, 4.0f, 2.0f};  // how far from the mesh a destination may be
 constexpr float SEPARATION_WEIGHT = 1.0f;
 constexpr float TARGET_TOLERANCE = 0.1f;
+constexpr float REPLAN_FRACTION = 0.25f;
+constexpr float REPLAN_MIN = 1.0f;
+constexpr float ARRIVED_SLACK = 0.5f;  // a destination that moves less than this keeps arrived agents standing
+constexpr float PROGRESS_STEP = 0.5f;     // units an agent must gain on its destination per window
+constexpr float PROGRESS_WINDOW = 1.0f;   // seconds
+constexpr float TOUCH = 1.2f;          // radii sums apart that count as touching
 constexpr float TURN_MIN_SPEED = 0.05f;
 constexpr float ZERO[3] = {0.0f, 0.0f, 0.0f};
 
@@ -112,6 +118,7 @@ struct NavigationWorld::Impl {
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
     dtQueryFilter filter;
     std::vector<NavMeshAgent*> agents;  // enabled agents, in the order they were enabled
+    std::vector<NavMeshAgent*> byIndex;  // crowd index to agent; null for free slots and obstacles' stand-ins
     std::vector<ObstacleSlot> obstacles;
     std::vector<int> freeObstacleSlots;
     int carving = 0;
@@ -142,6 +149,7 @@ struct NavigationWorld::Impl {
         if (index < 0)
             return;
         crowd->removeAgent(index);
+        byIndex[static_cast<std::size_t>(index)] = nullptr;
         index = -1;
         roomFreed = true;
     }
@@ -213,6 +221,7 @@ bool NavigationWorld::Build()
         impl.data.reset();
         return false;
     }
+    impl.byIndex.assign(static_cast<std::size_t>(impl.crowd->getAgentCount()), nullptr);
     dtObstacleAvoidanceParams avoidance = *impl.crowd->getObstacleAvoidanceParams(0);
     avoidance.velBias = 0.5f;
     avoidance.adaptiveDivs = 5;
@@ -279,7 +288,8 @@ void NavigationWorld::OnSceneUnloaded()
 
 namespace {
 
-dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float largestStandIn)
+// An agent standing at its destination keeps out of the separation, so a cluster stands still.
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float largestStandIn, bool arrived)
 {
     dtCrowdAgentParams params{};
     params.radius = std::max(0.01f, agent.Radius);
@@ -289,21 +299,29 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& agent, float largestStandIn)
     // Wide enough to see a large moving obstacle's stand-in before touching it.
     params.collisionQueryRange = params.radius * 8.0f + largestStandIn;
     params.pathOptimizationRange = params.radius * 30.0f;
-    params.separationWeight = SEPARATION_WEIGHT;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                         DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    params.separationWeight = arrived ? 0.0f : SEPARATION_WEIGHT;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS |
+                         DT_CROWD_OPTIMIZE_TOPO | (arrived ? 0 : DT_CROWD_SEPARATION);
     params.obstacleAvoidanceType = 0;
     params.queryFilterType = 0;
     return params;
 }
 
-void RememberParams(NavMeshAgent& agent, float* sent, float largestStandIn)
+void RememberParams(NavMeshAgent& agent, float* sent, float largestStandIn, bool arrived)
 {
     sent[0] = agent.Speed;
     sent[1] = agent.Acceleration;
     sent[2] = agent.Radius;
     sent[3] = agent.Height;
     sent[4] = largestStandIn;
+    sent[5] = arrived ? 1.0f : 0.0f;
+}
+
+// How far the agent slides while it brakes from its speed now.
+float BrakingDistance(const dtCrowdAgent& ag)
+{
+    const float speed = dtVlen(ag.vel);
+    return ag.params.maxAcceleration > 0.0f ? speed * speed / (2.0f * ag.params.maxAcceleration) : 0.0f;
 }
 
 void Halt(dtCrowdAgent& ag)
@@ -337,7 +355,7 @@ void NavigationWorld::AddAgent(NavMeshAgent& agent)
     }
     float p[3];
     ToFloats(nearest, p);
-    const dtCrowdAgentParams params = ParamsOf(agent, impl.largestStandIn);
+    const dtCrowdAgentParams params = ParamsOf(agent, impl.largestStandIn, false);
     const int index = impl.crowd->addAgent(p, &params);
     if (index < 0) {
         if (!agent._waitingForRoom) {
@@ -354,9 +372,10 @@ void NavigationWorld::AddAgent(NavMeshAgent& agent)
     }
     agent._offMeshLogged = false;
     agent._crowdIndex = index;
+    impl.byIndex[static_cast<std::size_t>(index)] = &agent;
     agent._arrived = false;
     agent._destinationSent = false;
-    RememberParams(agent, agent._sentParams, impl.largestStandIn);
+    RememberParams(agent, agent._sentParams, impl.largestStandIn, false);
     agent.GetTransform().SetPosition(nearest);
     if (agent._hasDestination && !agent._stopped)
         AgentDestinationChanged(agent);
@@ -392,16 +411,18 @@ void NavigationWorld::AgentDestinationChanged(NavMeshAgent& agent)
     float t[3];
     ToFloats(target, t);
 
-    if (agent.StoppingDistance > 0.0f) {
-        const bool near = dtVdist(ag.npos, t) <= agent.StoppingDistance;
-        if (near) {
-            if (!agent._arrived)
-                impl.crowd->requestMoveVelocity(agent._crowdIndex, ZERO);
-            agent._arrived = true;
+    if (agent._arrived) {
+        const bool stays = glm::distance(target, agent._arrivedFor) <= ARRIVED_SLACK ||
+                           (agent.StoppingDistance > 0.0f && dtVdist(ag.npos, t) <= agent.StoppingDistance);
+        if (stays) {
             agent._destinationSent = true;
             return;
         }
         agent._arrived = false;
+        agent._noProgressTime = -1.0f;
+    } else if (agent.StoppingDistance > 0.0f && dtVdist(ag.npos, t) <= agent.StoppingDistance) {
+        Arrive(agent, target);
+        return;
     }
 
     switch (ag.targetState) {
@@ -410,7 +431,10 @@ void NavigationWorld::AgentDestinationChanged(NavMeshAgent& agent)
     case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
         return;  // one path at a time; sent once the crowd has answered
     case DT_CROWDAGENT_TARGET_VALID:
-        if (ag.corridor.getPathCount() > 0 && ag.corridor.moveTargetPosition(t, impl.data->Query(), &impl.filter) &&
+        // The corridor's end follows the target over the surface, which stays short only while the target
+        // has moved little compared to how far away it is; beyond that a new path is planned.
+        if (glm::distance(target, agent._plannedFor) <= REPLAN_FRACTION * dtVdist(ag.npos, t) + REPLAN_MIN &&
+            ag.corridor.getPathCount() > 0 && ag.corridor.moveTargetPosition(t, impl.data->Query(), &impl.filter) &&
             dtVdist2DSqr(ag.corridor.getTarget(), t) <= TARGET_TOLERANCE * TARGET_TOLERANCE) {
             ag.targetRef = ag.corridor.getLastPoly();
             dtVcopy(ag.targetPos, ag.corridor.getTarget());
@@ -422,6 +446,50 @@ void NavigationWorld::AgentDestinationChanged(NavMeshAgent& agent)
         break;
     }
     agent._destinationSent = impl.crowd->requestMoveTarget(agent._crowdIndex, ref, t);
+    agent._plannedFor = target;
+    agent._noProgressTime = -1.0f;
+}
+
+void NavigationWorld::Arrive(NavMeshAgent& agent, glm::vec3 target)
+{
+    _impl->crowd->requestMoveVelocity(agent._crowdIndex, ZERO);
+    agent._arrived = true;
+    agent._arrivedFor = target;
+    agent._destinationSent = true;
+}
+
+void NavigationWorld::CheckArrival(NavMeshAgent& agent, float dt)
+{
+    const dtCrowdAgent& ag = *_impl->Agent(agent._crowdIndex);
+    const float remaining = AgentRemainingDistance(agent);
+    const glm::vec3 target = ToVec(ag.targetPos);
+    if (remaining <= agent.StoppingDistance + BrakingDistance(ag)) {
+        Arrive(agent, target);
+        return;
+    }
+    // Progress is judged over windows of a second: an agent that circles a cluster gains little in one.
+    bool circling = false;
+    if (agent._noProgressTime < 0.0f) {
+        agent._closest = remaining;
+        agent._noProgressTime = 0.0f;
+    } else if ((agent._noProgressTime += dt) >= PROGRESS_WINDOW) {
+        circling = agent._closest - remaining < PROGRESS_STEP;
+        agent._closest = remaining;
+        agent._noProgressTime = 0.0f;
+    }
+    // Those that arrived first stand in the way: touching one, or circling them, ends the walk.
+    const glm::vec3 position = ToVec(ag.npos);
+    for (int i = 0; i < ag.nneis; ++i) {
+        const NavMeshAgent* other = _impl->byIndex[static_cast<std::size_t>(ag.neis[i].idx)];
+        if (!other || !other->_arrived || glm::distance(other->_arrivedFor, target) > ARRIVED_SLACK)
+            continue;
+        const dtCrowdAgent& o = *_impl->Agent(ag.neis[i].idx);
+        if (circling ||
+            glm::distance(position, ToVec(o.npos)) <= (ag.params.radius + o.params.radius) * TOUCH) {
+            Arrive(agent, target);
+            return;
+        }
+    }
 }
 
 void NavigationWorld::StopAgent(NavMeshAgent& agent)
@@ -466,7 +534,7 @@ float NavigationWorld::AgentRemainingDistance(const NavMeshAgent& agent) const
         return glm::distance(position, agent._destination);
     const dtCrowdAgent& ag = *_impl->Agent(agent._crowdIndex);
     if (ag.targetState != DT_CROWDAGENT_TARGET_VALID || ag.ncorners == 0)
-        return glm::distance(ToVec(ag.npos), agent._arrived ? agent._destination : ToVec(ag.targetPos));
+        return glm::distance(ToVec(ag.npos), agent._arrived ? agent._arrivedFor : ToVec(ag.targetPos));
     float distance = 0.0f;
     const float* from = ag.npos;
     for (int i = 0; i < ag.ncorners; ++i) {
@@ -703,12 +771,12 @@ void NavigationWorld::RunStage(FrameStage stage)
     for (NavMeshAgent* agent : impl.agents) {
         if (agent->_crowdIndex < 0)
             continue;
-        float now[5];
-        RememberParams(*agent, now, impl.largestStandIn);
-        if (!std::equal(now, now + 5, agent->_sentParams)) {
-            const dtCrowdAgentParams params = ParamsOf(*agent, impl.largestStandIn);
+        float now[6];
+        RememberParams(*agent, now, impl.largestStandIn, agent->_arrived);
+        if (!std::equal(now, now + 6, agent->_sentParams)) {
+            const dtCrowdAgentParams params = ParamsOf(*agent, impl.largestStandIn, agent->_arrived);
             impl.crowd->updateAgentParameters(agent->_crowdIndex, &params);
-            std::copy(now, now + 5, agent->_sentParams);
+            std::copy(now, now + 6, agent->_sentParams);
         }
         if (agent->_hasDestination && !agent->_destinationSent && !agent->_stopped)
             AgentDestinationChanged(*agent);
@@ -735,11 +803,8 @@ void NavigationWorld::RunStage(FrameStage stage)
             transform.SetPosition(ToVec(ag.npos));
         }
 
-        if (agent->_hasDestination && agent->StoppingDistance > 0.0f && !agent->_arrived &&
-            ag.targetState == DT_CROWDAGENT_TARGET_VALID && AgentRemainingDistance(*agent) <= agent->StoppingDistance) {
-            impl.crowd->requestMoveVelocity(agent->_crowdIndex, ZERO);
-            agent->_arrived = true;
-        }
+        if (agent->_hasDestination && !agent->_arrived && ag.targetState == DT_CROWDAGENT_TARGET_VALID)
+            CheckArrival(*agent, dt);
     }
 }
 

@@ -75,6 +75,8 @@ public:
 
 private:
     void EnsureMesh();
+    void Arrive(NavMeshAgent& agent, glm::vec3 target);
+    void CheckArrival(NavMeshAgent& agent, float dt);
 
     Runtime& _runtime;
     NavigationSettings _settings;
