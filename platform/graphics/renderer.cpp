@@ -28,6 +28,7 @@
 #include "platform/input/input.h"
 #include "platform/runtime/log.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/world.h"
 
 namespace platform {
 namespace {
@@ -144,6 +145,7 @@ struct Renderer::Gpu {
     std::vector<Group> groups;
     std::vector<InstanceData> upload;
     std::vector<GL::ColoredVertex> immediate;
+    std::vector<ParticleSystem*> particleSystems;
     BodyPoses bodies;
 
     struct LitUniforms {
@@ -455,7 +457,16 @@ void Renderer::RenderFrame()
     // Particles: camera-facing quads of their colour, unlit and blended, among the transparent instances.
     const Mesh* quad = Mesh::Find("quad");
     const glm::mat3 facing = glm::mat3_cast(camera->GetTransform().Rotation());
-    for (ParticleSystem* system : FindObjectsOfType<ParticleSystem>()) {
+    // Found by their registry entry rather than by dynamic_cast: this walks every live object each frame.
+    const TypeInfo& particleType = TypeOf<ParticleSystem>();
+    gpu.particleSystems.clear();
+    World::Current().ForEachLiveObject([&](const SceneObject& o) {
+        if (o.ActiveInHierarchy())
+            for (const auto& component : o.Components())
+                if (&component->Type() == &particleType)
+                    gpu.particleSystems.push_back(static_cast<ParticleSystem*>(component.get()));
+    });
+    for (ParticleSystem* system : gpu.particleSystems) {
         if (!system->IsActiveAndEnabled() || system->Particles().empty())
             continue;
         Gpu::Group& group = gpu.GroupFor(quad, true, true);
