@@ -54,6 +54,20 @@ const PairCase PAIR_CASES[] = {
             w.Step(2);
         },
         {"A:TriggerEnter(B)", "B:TriggerEnter(A)", "A:TriggerExit(B)", "B:TriggerExit(A)"}},
+    {"kinematic solid meets a static trigger",
+        [](TestWorld& w, EventLog& log) {
+            SceneObject& a = Placed("A", {-5, 0, 0}, 0);
+            AddBody(a, true);
+            AddBox(a, {1, 1, 1});
+            Record(a, log);
+            SceneObject& b = Placed("B", {0, 0, 0}, 0);
+            AddSphere(b, 1.0f, true);
+            Record(b, log);
+            w.Step(30);  // long enough for Bullet to put things to sleep
+            a.GetTransform().SetPosition({0, 0, 0});
+            w.Step(2);
+        },
+        {"A:TriggerEnter(B)", "B:TriggerEnter(A)"}},
     {"static colliders moved into each other never meet",
         [](TestWorld& w, EventLog& log) {
             SceneObject& a = Placed("A", {-5, 0, 0}, 0);

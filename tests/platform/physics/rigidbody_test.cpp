@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/content/type_registry.h"
 #include "platform/physics/physics_world.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/world.h"
@@ -194,6 +195,34 @@ TEST(Rigidbody, KinematicSwitchesAtRunTime)
     o.GetTransform().SetPosition({3, 2, 1});  // code moves it; it stays moved
     world.Step(2);
     EXPECT_EQ(body.Position(), glm::vec3(3, 2, 1));
+}
+
+TEST(Rigidbody, FieldsWrittenByNameTakeEffectOnTheLiveBody)
+{
+    // Content and the automation interface write the registered fields directly, not through the setters.
+    TestWorld world(STEP);
+    SceneObject& o = Placed("Body", {0, 10, 0}, 0);
+    Rigidbody& body = AddBody(o);
+    AddSphere(o, 0.5f);
+    const platform::TypeInfo* type = platform::TypeRegistry::Instance().Find("Rigidbody");
+    ASSERT_NE(type, nullptr);
+    auto field = [&](const char* name) {
+        const platform::FieldInfo* f = type->FindField(name);
+        EXPECT_NE(f, nullptr) << name;
+        return f->address(&body);
+    };
+    *static_cast<bool*>(field("IsKinematic")) = true;
+    world.Step(10);
+    EXPECT_FLOAT_EQ(body.Position().y, 10.0f);
+    *static_cast<bool*>(field("IsKinematic")) = false;
+    *static_cast<bool*>(field("UseGravity")) = false;
+    *static_cast<float*>(field("Drag")) = 3.0f;
+    body.SetVelocity({0, 0, 10});
+    world.Step();
+    EXPECT_NEAR(body.Velocity().z, 10.0f / 1.06f, 1e-3f);
+    EXPECT_FLOAT_EQ(body.Position().y, 10.0f);
+    for (const char* name : {"Mass", "AngularDrag", "Constraints"})
+        EXPECT_NE(type->FindField(name), nullptr) << name;
 }
 
 TEST(Rigidbody, TeleportKeepsVelocityAndInterpolatesBetweenSteps)
