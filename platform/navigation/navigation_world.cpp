@@ -248,6 +248,13 @@ void NavigationWorld::EnsureMesh()
 {
     if (_needsBuild)
         Build();
+    // An obstacle that left since the last frame has queued its removal; queries see the mesh without it.
+    if (_impl->tileCacheDirty && _impl->data) {
+        _impl->tileCacheDirty = false;
+        std::string error;
+        if (!_impl->data->Flush(error))
+            Log::Error("Navigation: " + error);
+    }
 }
 
 bool NavigationWorld::HasMesh() const { return _impl->data != nullptr; }
@@ -700,8 +707,7 @@ void NavigationWorld::RunStage(FrameStage stage)
                     }
                     const float center[3] = {shape.center.x, (bottom + top) * 0.5f, shape.center.z};
                     const float half[3] = {shape.half.x + grow, (top - bottom) * 0.5f, shape.half.z + grow};
-                    // Detour turns boxes the other way round from our yaw.
-                    return cache.addBoxObstacle(center, half, -shape.yaw, &ref);
+                    return cache.addBoxObstacle(center, half, shape.yaw, &ref);
                 });
                 if (dtStatusSucceed(status) && ref) {
                     slot.carveRef = ref;
@@ -754,12 +760,7 @@ void NavigationWorld::RunStage(FrameStage stage)
         if (!placed)
             impl.LeaveCrowd(slot.crowdIndex);
     }
-    if (impl.tileCacheDirty) {
-        impl.tileCacheDirty = false;
-        std::string error;
-        if (!impl.data->Flush(error))
-            Log::Error("Navigation: " + error);
-    }
+    EnsureMesh();
 
     // Agents: room made since last frame goes to those that found the crowd full.
     if (impl.waitingForRoom > 0 && impl.roomFreed)
