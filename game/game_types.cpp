@@ -5,6 +5,9 @@
 #include "game/level/level_data.h"
 #include "game/level/level_manager.h"
 #include "game/player/character_data.h"
+#include "game/services/adjust_event_manager.h"
+#include "game/services/audio_manager.h"
+#include "game/services/event_manager.h"
 #include "platform/content/type_registry.h"
 
 namespace Rolvand::Scripts {
@@ -19,7 +22,12 @@ void RegisterGameTypes()
     RegisterRecord<Market::BallData>("BallData");
     RegisterRecord<Character::CharacterData>("CharacterData");
 
+    RegisterComponent<Managers::LevelManager>("LevelManager");
     RegisterComponent<Managers::StatsManager>("StatsManager");
+
+    RegisterComponent<Managers::AudioManager>("AudioManager");
+    RegisterComponent<Managers::AdjustEventManager>("AdjustEventManager");
+    RegisterComponent<Managers::EventManager>("EventManager");
 }
 
 }  // namespace Rolvand::Scripts
