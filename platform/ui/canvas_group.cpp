@@ -26,12 +26,18 @@ void GroupState::Apply(const CanvasGroup& group)
     blocksRaycasts = blocksRaycasts && group.BlocksRaycasts;
 }
 
+void GroupState::ApplyAll(const SceneObject& object)
+{
+    for (const auto& c : object.Components())
+        if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()))
+            Apply(*group);
+}
+
 GroupState GroupState::Of(const SceneObject& object)
 {
     GroupState state;
     for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
-        for (const CanvasGroup* g : t->Owner().GetComponents<CanvasGroup>())
-            state.Apply(*g);
+        state.ApplyAll(t->Owner());
     return state;
 }
 

@@ -4,6 +4,8 @@
 
 namespace platform {
 
+class SceneObject;
+
 // Settings for an object and everything below it: an alpha that multiplies every graphic's, whether the
 // buttons below take input, and whether the graphics below can be hit by the pointer at all (a group that does
 // not block lets presses through to what lies behind). Nested groups multiply their alphas and combine their
@@ -30,8 +32,10 @@ struct GroupState {
     bool blocksRaycasts = true;
 
     void Apply(const CanvasGroup& group);
+    // Every group on `object` itself.
+    void ApplyAll(const SceneObject& object);
     // The state of every enabled group on `object` and its ancestors.
-    static GroupState Of(const class SceneObject& object);
+    static GroupState Of(const SceneObject& object);
 };
 
 }  // namespace platform

@@ -41,8 +41,7 @@ namespace {
 
 void Visit(const SceneObject& object, const UiGeometry& geometry, GroupState group, std::vector<UiElement>& out)
 {
-    for (const CanvasGroup* g : object.GetComponents<CanvasGroup>())
-        group.Apply(*g);
+    group.ApplyAll(object);
     for (const auto& c : object.Components()) {
         const auto* behaviour = dynamic_cast<const Behaviour*>(c.get());
         if (!behaviour || !behaviour->IsActiveAndEnabled())
