@@ -1,43 +1,48 @@
 #pragma once
 
-#include <vector>
-
 #include <glm/vec2.hpp>
-#include <glm/vec4.hpp>
 
-#include "platform/graphics/overlay.h"
+#include "platform/runtime/event.h"
+#include "platform/scene/ref.h"
 
 namespace platform {
 
+class Image;
 class LocalAdProvider;
+class RectTransform;
+class SceneObject;
+class Text;
 
-// The local provider's full-screen "video": a dark screen, a picture that drifts through colours, the seconds
-// left in large digits, a bar of the time watched and a close button at the top right. Drawn over everything,
-// UI included, while the video is open.
-class AdPlaceholder final : public OverlayPainter {
+// The local provider's full-screen "video", made of UI widgets on a canvas of its own that sorts above every
+// other: a dark screen that takes every press (so nothing of the game under it is pressed), a picture that
+// drifts through colours, the seconds left in large digits, a bar of the time watched and a close button at the
+// top right. It is a persistent object, because the reward may load another scene while the video is still up.
+class AdPlaceholder {
 public:
-    static constexpr int OVERLAY_ORDER = 1000000;
+    static constexpr int SORT_ORDER = 30000;
 
-    explicit AdPlaceholder(const LocalAdProvider& provider);
-    ~AdPlaceholder() override;
+    explicit AdPlaceholder(LocalAdProvider& provider);
+    ~AdPlaceholder();
+    AdPlaceholder(const AdPlaceholder&) = delete;
+    AdPlaceholder& operator=(const AdPlaceholder&) = delete;
 
     void Open();
-    void CloseView();
-    void PaintOverlay(int framebufferWidth, int framebufferHeight) override;
+    void Close();
+    void Update(float remainingSeconds, float totalSeconds);
+    bool IsOpen() const { return static_cast<bool>(_root); }
+
+    // The middle of the close button on the screen, in pixels from the bottom-left.
+    glm::vec2 CloseButtonCenter() const;
 
 private:
-    struct Vertex {
-        glm::vec2 position;
-        glm::vec4 color;
-    };
-    void Rect(glm::vec2 min, glm::vec2 max, glm::vec4 color);
-    void Quad(glm::vec2 a, glm::vec2 b, glm::vec2 c, glm::vec2 d, glm::vec4 color);
-    void Disc(glm::vec2 center, float radius, glm::vec4 color);
-    void Digit(int digit, glm::vec2 origin, float height, glm::vec4 color);
-
-    const LocalAdProvider& _provider;
-    bool _open = false;
-    std::vector<Vertex> _vertices;
+    LocalAdProvider& _provider;
+    Ref<SceneObject> _root;
+    Ref<Image> _picture;
+    Ref<Text> _countdown;
+    Ref<Image> _progress;
+    Ref<RectTransform> _close;
+    Subscription _closeClicked;
+    Subscription _videoClicked;
 };
 
 }  // namespace platform

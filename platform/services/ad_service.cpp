@@ -29,7 +29,7 @@ LocalAdProvider& AdService::UseLocalProvider(const LocalAdSettings& settings)
         local->Settings() = settings;
         return *local;
     }
-    auto made = std::make_unique<LocalAdProvider>(_runtime, settings);
+    auto made = std::make_unique<LocalAdProvider>(settings);
     LocalAdProvider& local = *made;
     SetProvider(std::move(made));
     return local;
@@ -40,7 +40,7 @@ void AdService::Start(const AdIdentifiers& configuration)
     if (_initialized)
         return;
     if (!_provider)
-        _provider = std::make_unique<LocalAdProvider>(_runtime, ServicesConfig::Current().LocalAds());
+        _provider = std::make_unique<LocalAdProvider>(ServicesConfig::Current().LocalAds());
     _initialized = _provider->Start(configuration, *this);
 }
 

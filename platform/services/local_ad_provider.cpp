@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
-#include "platform/input/input.h"
 #include "platform/runtime/log.h"
-#include "platform/runtime/runtime.h"
 #include "platform/services/ad_placeholder.h"
 #include "platform/services/ad_service.h"
 
 namespace platform {
 
-LocalAdProvider::LocalAdProvider(Runtime& runtime, LocalAdSettings settings) : _settings(std::move(settings))
+LocalAdProvider::LocalAdProvider(LocalAdSettings settings)
+    : _settings(std::move(settings)), _placeholder(std::make_unique<AdPlaceholder>(*this))
 {
-    // Headless runs draw nothing; the video still plays its countdown.
-    if (!runtime.Headless())
-        _placeholder = std::make_unique<AdPlaceholder>(*this);
 }
 
 LocalAdProvider::~LocalAdProvider() = default;
@@ -53,8 +49,8 @@ void LocalAdProvider::Show()
     _showing = true;
     _completed = false;
     _remaining = _settings.videoSeconds;
-    if (_placeholder)
-        _placeholder->Open();
+    _placeholder->Open();
+    _placeholder->Update(_remaining, _settings.videoSeconds);
     _listener->ReportShow();
     _listener->ReportStatusChange(REWARDED_VIDEO_STARTED);
 }
@@ -64,10 +60,17 @@ void LocalAdProvider::Close()
     if (!_showing)
         return;
     _showing = false;
-    if (_placeholder)
-        _placeholder->CloseView();
+    _placeholder->Close();
     _listener->ReportDismiss();
 }
+
+void LocalAdProvider::Click()
+{
+    if (_showing)
+        _listener->ReportClick(_settings.networkName);
+}
+
+glm::vec2 LocalAdProvider::CloseButtonCenter() const { return _placeholder->CloseButtonCenter(); }
 
 void LocalAdProvider::Lifecycle(AppLifecycle notice)
 {
@@ -78,8 +81,7 @@ void LocalAdProvider::Lifecycle(AppLifecycle notice)
     case AppLifecycle::Start: break;
     case AppLifecycle::Destroy:
         // Shut down: whatever was coming is dropped.
-        if (_placeholder)
-            _placeholder->CloseView();
+        _placeholder->Close();
         _started = _loading = _loaded = _showing = false;
         break;
     }
@@ -103,13 +105,6 @@ void LocalAdProvider::Tick(float realSeconds)
     }
     if (!_showing)
         return;
-    if (Input::PointerDown()) {
-        if (CloseButton(Input::ScreenWidth(), Input::ScreenHeight()).Contains(Input::PointerPosition())) {
-            Close();
-            return;
-        }
-        _listener->ReportClick(_settings.networkName);
-    }
     if (!_completed) {
         _remaining = std::max(0.0f, _remaining - realSeconds);
         if (_remaining <= 0.0f) {
@@ -118,15 +113,7 @@ void LocalAdProvider::Tick(float realSeconds)
             _listener->ReportStatusChange(REWARDED_VIDEO_FINISHED);
         }
     }
-}
-
-LocalAdProvider::Rect LocalAdProvider::CloseButton(int screenWidth, int screenHeight)
-{
-    const float unit = static_cast<float>(std::min(screenWidth, screenHeight));
-    const float size = 0.12f * unit;
-    const float margin = 0.04f * unit;
-    const glm::vec2 max(static_cast<float>(screenWidth) - margin, static_cast<float>(screenHeight) - margin);
-    return {max - glm::vec2(size), max};
+    _placeholder->Update(_remaining, _settings.videoSeconds);
 }
 
 }  // namespace platform

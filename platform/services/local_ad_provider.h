@@ -11,7 +11,6 @@
 namespace platform {
 
 class AdPlaceholder;
-class Runtime;
 
 // A rewarded-video network that runs on this machine, for the desktop build and for tests. It behaves like a
 // mediation network: a load becomes ready after Settings().loadSeconds (or fails, with failLoad), and a show
@@ -19,17 +18,11 @@ class Runtime;
 // reports, in order: show and a status change (started) when the video appears; complete and a status change
 // (finished) when the countdown ends; dismiss when the player closes it, early or not. A tap on the video
 // outside the close button reports a click. With failShow a show reports fail-to-show and nothing appears.
-// The countdown runs on real time and stands still while the app is paused.
+// The countdown runs on real time and stands still while the app is paused. The placeholder is made of UI
+// widgets (see AdPlaceholder), headless too, so a test presses its close button as a finger would.
 class LocalAdProvider final : public AdProvider {
 public:
-    struct Rect {
-        glm::vec2 min;
-        glm::vec2 max;
-        bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x <= max.x && p.y <= max.y; }
-        glm::vec2 Center() const { return (min + max) * 0.5f; }
-    };
-
-    LocalAdProvider(Runtime& runtime, LocalAdSettings settings);
+    explicit LocalAdProvider(LocalAdSettings settings);
     ~LocalAdProvider() override;
 
     bool Start(const AdIdentifiers& ids, AdProviderListener& listener) override;
@@ -45,10 +38,12 @@ public:
     bool IsLoading() const { return _loading; }
     // Seconds of the countdown still to go (0 once watched).
     float RemainingSeconds() const { return _remaining; }
-    // Closes the video as the close button does.
+    // Closes the video, as its close button does.
     void Close();
-    // Where the close button is, in pixels from the bottom-left, for a screen of that size.
-    static Rect CloseButton(int screenWidth, int screenHeight);
+    // A tap on the video, as the player's.
+    void Click();
+    // Where the close button of the open video is, in pixels from the bottom-left.
+    glm::vec2 CloseButtonCenter() const;
 
 private:
     LocalAdSettings _settings;

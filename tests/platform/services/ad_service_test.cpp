@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/input.h"
+#include "platform/scene/world.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/services/ad_service.h"
 #include "platform/services/local_ad_provider.h"
 #include "tests/support/test_world.h"
@@ -53,10 +57,10 @@ struct Fixture {
     }
     void TapClose()
     {
-        world.Pointer().Press(LocalAdProvider::CloseButton(Input::ScreenWidth(), Input::ScreenHeight()).Center());
+        world.Pointer().Press(provider.CloseButtonCenter());
         world.Step();
         world.Pointer().Release();
-        world.Step();
+        world.Step(2);  // the click, then its report
     }
 };
 
@@ -205,4 +209,32 @@ TEST(AdService, DestroyNoticeShutsTheServiceDown)
     f.ads.NotifyLifecycle(AppLifecycle::Destroy);
     EXPECT_FALSE(f.ads.IsInitialized());
     EXPECT_FALSE(f.ads.IsRewardedVideoReady());
+}
+
+TEST(AdService, TheOpenVideoTakesEveryPressAwayFromTheGamesUi)
+{
+    Fixture f(Settings());
+    SceneObject& canvas = SceneObject::Create("GameCanvas");
+    canvas.AddComponent<Canvas>();
+    SceneObject& retry = SceneObject::Create("Retry", &canvas.GetTransform());
+    auto& rect = retry.AddComponent<RectTransform>();
+    rect.AnchorMin = {0, 0};
+    rect.AnchorMax = {1, 1};
+    rect.SizeDelta = {0, 0};
+    retry.AddComponent<Image>();
+    int retried = 0;
+    Subscription clicked = retry.AddComponent<Button>().AddListener([&] { ++retried; });
+
+    f.ads.LoadRewardedVideo();
+    f.world.StepSeconds(0.6f);
+    f.ads.ShowRewardedVideo();
+    f.world.Step();
+    f.TapClose();
+    EXPECT_EQ(f.log.Lines().back(), "dismiss");
+    EXPECT_EQ(retried, 0);
+    f.world.Pointer().Press({540, 960});  // the video is gone: the game's button takes presses again
+    f.world.Step();
+    f.world.Pointer().Release();
+    f.world.Step();
+    EXPECT_EQ(retried, 1);
 }
