@@ -50,16 +50,10 @@ void NavMeshAgent::OnDisable()
 
 bool NavMeshAgent::SetDestination(glm::vec3 target)
 {
-    NavigationWorld* world = ExistingWorld();
-    if (world && _crowdIndex >= 0) {
-        NavMeshHit hit;
-        if (!world->SamplePosition(target, 4.0f, hit))
-            return false;
-    }
+    if (NavigationWorld* world = ExistingWorld())
+        return world->SetAgentDestination(*this, target);
     _destination = target;
     _hasDestination = true;
-    if (world && _crowdIndex >= 0)
-        world->AgentDestinationChanged(*this);
     return true;
 }
 

@@ -144,6 +144,30 @@ struct NavigationWorld::Impl {
         return true;
     }
 
+    // Every chaser asks for the same point in a frame; one lookup serves them all until the mesh changes.
+    struct CachedDestination {
+        glm::vec3 point{0.0f};
+        glm::vec3 nearest{0.0f};
+        dtPolyRef ref = 0;
+        bool found = false;
+        bool valid = false;
+    } destinationCache;
+
+    bool NearestDestination(glm::vec3 point, dtPolyRef& ref, glm::vec3& nearest)
+    {
+        CachedDestination& c = destinationCache;
+        if (!c.valid || c.point != point) {
+            c.point = point;
+            c.found = Nearest(point, DESTINATION_EXTENTS, c.ref, c.nearest);
+            c.valid = true;
+        }
+        ref = c.ref;
+        nearest = c.nearest;
+        return c.found;
+    }
+
+    void MeshChanged() { destinationCache.valid = false; }
+
     void LeaveCrowd(int& index)
     {
         if (index < 0)
@@ -205,6 +229,7 @@ bool NavigationWorld::Build()
     impl.crowd.reset();
     impl.data = std::move(data);
     impl.tileCacheDirty = false;
+    impl.MeshChanged();
 
     if (!impl.data) {
         if (!geometry.hasWalkable && impl.agents.empty() && impl.obstacles.size() == impl.freeObstacleSlots.size())
@@ -251,6 +276,7 @@ void NavigationWorld::EnsureMesh()
     // An obstacle that left since the last frame has queued its removal; queries see the mesh without it.
     if (_impl->tileCacheDirty && _impl->data) {
         _impl->tileCacheDirty = false;
+        _impl->MeshChanged();
         std::string error;
         if (!_impl->data->Flush(error))
             Log::Error("Navigation: " + error);
@@ -288,6 +314,7 @@ void NavigationWorld::OnSceneUnloaded()
     _impl->carving = 0;
     _impl->crowd.reset();
     _impl->data.reset();
+    _impl->MeshChanged();
     _needsBuild = true;
 }
 
@@ -404,6 +431,20 @@ void NavigationWorld::RemoveAgent(NavMeshAgent& agent)
     std::erase(impl.agents, &agent);
 }
 
+bool NavigationWorld::SetAgentDestination(NavMeshAgent& agent, glm::vec3 destination)
+{
+    if (agent._crowdIndex >= 0) {
+        dtPolyRef ref = 0;
+        glm::vec3 nearest;
+        if (!_impl->NearestDestination(destination, ref, nearest))
+            return false;
+    }
+    agent._destination = destination;
+    agent._hasDestination = true;
+    AgentDestinationChanged(agent);
+    return true;
+}
+
 void NavigationWorld::AgentDestinationChanged(NavMeshAgent& agent)
 {
     Impl& impl = *_impl;
@@ -412,7 +453,7 @@ void NavigationWorld::AgentDestinationChanged(NavMeshAgent& agent)
         return;
     dtPolyRef ref = 0;
     glm::vec3 target;
-    if (!impl.Nearest(agent._destination, DESTINATION_EXTENTS, ref, target))
+    if (!impl.NearestDestination(agent._destination, ref, target))
         return;  // kept unsent: tried again next frame
     dtCrowdAgent& ag = *impl.Agent(agent._crowdIndex);
     float t[3];
@@ -595,10 +636,12 @@ namespace {
 
 // Tile cache calls that find its request queue full finish the queued work and try once more.
 template <class F>
-dtStatus WithRoomInQueue(nav::NavMeshData& data, F&& call)
+dtStatus WithRoomInQueue(NavigationWorld::Impl& impl, F&& call)
 {
+    nav::NavMeshData& data = *impl.data;
     dtStatus status = call();
     if (dtStatusFailed(status) && dtStatusDetail(status, DT_BUFFER_TOO_SMALL)) {
+        impl.MeshChanged();
         std::string error;
         if (!data.Flush(error))
             Log::Error("Navigation: " + error);
@@ -617,7 +660,7 @@ void NavigationWorld::RemoveObstacle(NavMeshObstacle& obstacle)
     ObstacleSlot& slot = impl.obstacles[static_cast<std::size_t>(obstacle._slot)];
     if (slot.carveRef && impl.data) {
         const dtObstacleRef ref = slot.carveRef;
-        const dtStatus status = WithRoomInQueue(*impl.data, [&] { return impl.data->Cache()->removeObstacle(ref); });
+        const dtStatus status = WithRoomInQueue(impl, [&] { return impl.data->Cache()->removeObstacle(ref); });
         if (dtStatusFailed(status))
             Log::Error("Navigation: taking the cut of " + Describe(obstacle.Owner()) + " out failed: " +
                        nav::DescribeStatus(status));
@@ -674,7 +717,7 @@ void NavigationWorld::RunStage(FrameStage stage)
 
         if (slot.carveRef && (!obstacle->Carve || !SameShape(slot.carved, shape, threshold))) {
             const dtObstacleRef ref = slot.carveRef;
-            const dtStatus status = WithRoomInQueue(*impl.data, [&] { return cache.removeObstacle(ref); });
+            const dtStatus status = WithRoomInQueue(impl, [&] { return cache.removeObstacle(ref); });
             if (dtStatusFailed(status))
                 Log::Error("Navigation: taking the cut of " + Describe(obstacle->Owner()) + " out failed: " +
                            nav::DescribeStatus(status));
@@ -700,7 +743,7 @@ void NavigationWorld::RunStage(FrameStage stage)
             // An obstacle that touches no tile would hold its cache slot for ever (Detour never frees it).
             if (touchedCount > 0) {
                 dtObstacleRef ref = 0;
-                const dtStatus status = WithRoomInQueue(*impl.data, [&] {
+                const dtStatus status = WithRoomInQueue(impl, [&] {
                     if (!shape.box) {
                         const float base[3] = {shape.center.x, bottom, shape.center.z};
                         return cache.addObstacle(base, shape.half.x + grow, top - bottom, &ref);

@@ -61,6 +61,7 @@ public:
     // Called by the components.
     void AddAgent(NavMeshAgent& agent);
     void RemoveAgent(NavMeshAgent& agent);
+    bool SetAgentDestination(NavMeshAgent& agent, glm::vec3 destination);
     void AgentDestinationChanged(NavMeshAgent& agent);
     void StopAgent(NavMeshAgent& agent);
     bool WarpAgent(NavMeshAgent& agent, glm::vec3 position);
