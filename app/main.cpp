@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/offscreen.h"
+#include "app/window_app.h"
 #include "core/core_types.h"
 #include "game/game_types.h"
 #include "platform/content/content_database.h"
 #include "platform/platform_types.h"
 #include "platform/runtime/log.h"
 #include "platform/runtime/runtime.h"
+#include "platform/services/attribution_service.h"
 #include "platform/store/memory_store.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
@@ -73,18 +76,10 @@ int Run(const rolvand::app::CommandLine& cl)
         platform::Log::SetEchoInfo(false);
         return CheckContent(contentDir);
     }
-    if (!cl.headless && cl.screenshot.empty()) {
-        std::fprintf(stderr, "rolvand: this build has no window yet; run with --headless\n");
-        return EXIT_BAD_INPUT;
-    }
-    if (!cl.screenshot.empty()) {
-        std::fprintf(stderr, "rolvand: this build cannot render screenshots yet\n");
-        return EXIT_BAD_INPUT;
-    }
-
     platform::RuntimeSettings settings;
     settings.seed = cl.seed;
-    settings.headless = true;
+    // A screenshot draws offscreen, so it renders even on a machine that is otherwise headless.
+    settings.headless = cl.headless && cl.screenshot.empty();
     platform::Runtime runtime(settings);
 
     platform::ContentDatabase content(contentDir);
@@ -100,6 +95,13 @@ int Run(const rolvand::app::CommandLine& cl)
     std::unique_ptr<platform::KeyValueStore> store =
         OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
     platform::Store::SetCurrent(store.get());
+
+    if (cl.events) {
+        for (const platform::TrackedEvent& e : platform::ListTrackedEvents())
+            std::printf("%lld %s %s\n", e.id, e.time.c_str(), e.token.c_str());
+        platform::Store::SetCurrent(nullptr);
+        return EXIT_OK;
+    }
 
     platform::World& world = runtime.GetWorld();
     if (!cl.scene.empty()) {
@@ -121,17 +123,26 @@ int Run(const rolvand::app::CommandLine& cl)
         world.RequestLoad(0);
     }
 
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
-    if (cl.frames == 0)
-        platform::Log::Info("Running headless; Ctrl+C stops");
-    for (int frame = 0; !g_stop && (cl.frames == 0 || frame < cl.frames); ++frame)
-        runtime.Frame(HEADLESS_FRAME_TIME);
-    runtime.AppQuit();
+    int result = EXIT_OK;
+    if (!cl.screenshot.empty()) {
+        if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
+            result = EXIT_RUNTIME_ERROR;
+    } else if (!cl.headless) {
+        rolvand::app::WindowOptions options;
+        options.maxFrames = cl.frames;
+        result = rolvand::app::RunWindow(runtime, options);
+    } else {
+        std::signal(SIGINT, RequestStop);
+        std::signal(SIGTERM, RequestStop);
+        if (cl.frames == 0)
+            platform::Log::Info("Running headless; Ctrl+C stops");
+        for (int frame = 0; !g_stop && (cl.frames == 0 || frame < cl.frames); ++frame)
+            runtime.Frame(HEADLESS_FRAME_TIME);
+        runtime.AppQuit();
+    }
     platform::Store::SetCurrent(nullptr);
-    return EXIT_OK;
+    return result;
 }
-
 }  // namespace
 
 int main(int argc, char** argv)

@@ -87,3 +87,14 @@ TEST(ContentCheck, ListsABrokenAnimatorFile)
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("animators/broken.json"), std::string::npos) << r.output;
 }
+
+TEST_F(Program, RendersAScreenshotOfASceneWithoutADisplay)
+{
+    const std::string png = data.Directory() + "/demo.png";
+    const Result r = RunProgram("--scene demo --frames 5 --screenshot " + png + " " + DataDir());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::ifstream file(png, std::ios::binary);
+    char signature[8] = {};
+    file.read(signature, sizeof signature);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
