@@ -54,7 +54,7 @@ TEST(RectTransform, AnchorsAndPivotPlaceRectanglesOnTwoScreenSizes)
     const float s = 1.118034f;  // 1080 × 2400
     struct Case {
         const char* name;
-        RectSpec spec;
+        RectLayout layout;
         Rect at1920;
         Rect at2400;
     } cases[] = {
@@ -72,7 +72,7 @@ TEST(RectTransform, AnchorsAndPivotPlaceRectanglesOnTwoScreenSizes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UiWorld ui;
-        platform::RectTransform& rect = ui.AddRect("R", c.spec);
+        platform::RectTransform& rect = ui.AddRect("R", c.layout);
         ExpectRect(rect.ScreenRect(), c.at1920);
         platform::Input::SetScreenSize(1080, 2400);
         ExpectRect(rect.ScreenRect(), c.at2400);

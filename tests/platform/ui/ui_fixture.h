@@ -12,7 +12,7 @@
 
 namespace rolvand::testing {
 
-struct RectSpec {
+struct RectLayout {
     glm::vec2 anchorMin{0.5f, 0.5f};
     glm::vec2 anchorMax{0.5f, 0.5f};
     glm::vec2 pivot{0.5f, 0.5f};
@@ -26,21 +26,21 @@ public:
     UiWorld() : canvasObject(platform::SceneObject::Create("Canvas")), canvas(canvasObject.AddComponent<platform::Canvas>()) {}
 
     // A child object with a rectangle under `parent` (the canvas when null).
-    platform::RectTransform& AddRect(const std::string& name, const RectSpec& spec = {}, platform::SceneObject* parent = nullptr)
+    platform::RectTransform& AddRect(const std::string& name, const RectLayout& layout = {}, platform::SceneObject* parent = nullptr)
     {
         auto& object = platform::SceneObject::Create(name, &(parent ? *parent : canvasObject).GetTransform());
         auto& rect = object.AddComponent<platform::RectTransform>();
-        rect.AnchorMin = spec.anchorMin;
-        rect.AnchorMax = spec.anchorMax;
-        rect.Pivot = spec.pivot;
-        rect.AnchoredPosition = spec.position;
-        rect.SizeDelta = spec.size;
+        rect.AnchorMin = layout.anchorMin;
+        rect.AnchorMax = layout.anchorMax;
+        rect.Pivot = layout.pivot;
+        rect.AnchoredPosition = layout.position;
+        rect.SizeDelta = layout.size;
         return rect;
     }
 
-    platform::Image& AddImage(const std::string& name, const RectSpec& spec = {}, platform::SceneObject* parent = nullptr)
+    platform::Image& AddImage(const std::string& name, const RectLayout& layout = {}, platform::SceneObject* parent = nullptr)
     {
-        return AddRect(name, spec, parent).Owner().AddComponent<platform::Image>();
+        return AddRect(name, layout, parent).Owner().AddComponent<platform::Image>();
     }
 
     // One frame with the pointer pressed at `at`, one with it released there.
