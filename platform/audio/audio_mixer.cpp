@@ -41,6 +41,8 @@ AudioMixer::AudioMixer(Runtime& runtime) : _runtime(runtime)
 AudioMixer::~AudioMixer()
 {
     _runtime.Detach(*this);
+    if (_warmUp.joinable())
+        _warmUp.join();
     if (_device) {
         SDL_CloseAudioDevice(_device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -71,6 +73,10 @@ void AudioMixer::OpenDevice()
         return;
     }
     SDL_PauseAudioDevice(_device, 0);
+    _warmUp = std::jthread([] {
+        for (const std::string& name : AudioClip::Names())
+            AudioClip::Find(name)->Samples();
+    });
 }
 
 void AudioMixer::Lock() const

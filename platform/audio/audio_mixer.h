@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/runtime/runtime.h"
@@ -72,6 +73,9 @@ private:
     unsigned _device = 0;
     std::vector<Voice> _voices;
     std::vector<Started> _recorded;
+    // Synthesizes every clip in the background once a device is open, so the first Play of the music does not
+    // stall a frame.
+    std::jthread _warmUp;
 };
 
 }  // namespace platform
