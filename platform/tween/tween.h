@@ -135,6 +135,7 @@ public:
 
 private:
     friend class TweenEngine;
+    friend class Sequence;
     explicit Tween(std::shared_ptr<detail::TweenState> state) : _state(state) {}
     static Tween Make(const Object& target, std::unique_ptr<detail::TweenTrack> track, float duration);
     static Tween ToColor(const Object& target, std::function<platform::Color()> getter,

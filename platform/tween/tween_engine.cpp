@@ -21,7 +21,10 @@ Tween TweenEngine::Add(std::unique_ptr<detail::TweenState> state)
     return Tween(shared);
 }
 
-bool TweenEngine::TargetAlive(const detail::TweenState& state) { return Object::Resolve(state.target) != nullptr; }
+bool TweenEngine::TargetAlive(const detail::TweenState& state)
+{
+    return state.isSequence || Object::Resolve(state.target) != nullptr;
+}
 
 void TweenEngine::RunStage(FrameStage)
 {
@@ -33,7 +36,8 @@ void TweenEngine::RunStage(FrameStage)
     for (std::size_t i = 0; i < count; ++i) {
         // Held: a callback may kill every tween of the engine.
         std::shared_ptr<detail::TweenState> state = _tweens[i];
-        Advance(*state, state->realTime ? real : scaled);
+        if (!state->nested)
+            Advance(*state, state->realTime ? real : scaled);
     }
     std::erase_if(_tweens, [](const auto& s) { return s->done; });
 }
@@ -65,8 +69,60 @@ void TweenEngine::Advance(detail::TweenState& s, double dt)
     if (s.paused || s.createdFrame == Time::FrameCount())
         return;
     s.time += dt;
+    Evaluate(s);
+}
+
+void TweenEngine::Evaluate(detail::TweenState& s)
+{
     if (s.time < s.delay)
         return;
+    if (s.isSequence)
+        EvaluateSequence(s);
+    else
+        EvaluateTween(s);
+}
+
+void TweenEngine::EvaluateSequence(detail::TweenState& s)
+{
+    s.started = true;
+    const double played = s.time - s.delay;
+    // Items in the order they were added, so a tween appended after another of the same value reads its start
+    // only once the first has written its end.
+    for (std::size_t i = 0; i < s.items.size(); ++i) {
+        detail::TweenState::Item& item = s.items[i];
+        if (played < item.at)
+            continue;
+        if (item.callback) {
+            if (!item.fired) {
+                item.fired = true;
+                item.callback();
+            }
+        } else if (!item.tween->done) {
+            if (!TargetAlive(*item.tween)) {
+                item.tween->done = true;
+                continue;
+            }
+            item.tween->time = played - item.at;
+            Evaluate(*item.tween);
+        }
+        if (s.done)
+            return;
+    }
+    if (played >= s.length) {
+        s.done = true;
+        if (s.onUpdate)
+            s.onUpdate();
+        if (s.onComplete)
+            s.onComplete();
+        if (s.onKill)
+            s.onKill();
+    } else if (s.onUpdate) {
+        s.onUpdate();
+    }
+}
+
+void TweenEngine::EvaluateTween(detail::TweenState& s)
+{
     if (!s.started) {
         s.started = true;
         s.track->Capture(s.relative);
@@ -112,6 +168,21 @@ void TweenEngine::Kill(detail::TweenState& s, bool complete)
     s.done = true;
     if (!TargetAlive(s))
         return;
+    if (s.isSequence) {
+        for (auto& item : s.items) {
+            if (item.tween)
+                Kill(*item.tween, complete);
+            else if (complete && !item.fired) {
+                item.fired = true;
+                item.callback();
+            }
+        }
+        if (complete && s.onComplete)
+            s.onComplete();
+        if (s.onKill)
+            s.onKill();
+        return;
+    }
     if (complete) {
         if (!s.started) {
             s.started = true;

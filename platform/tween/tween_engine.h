@@ -34,6 +34,23 @@ struct TweenState {
     std::function<void()> onStepComplete;
     std::function<void()> onUpdate;
     std::function<void()> onKill;
+
+    // A sequence has no target of its own and no track: it plays its items on its own clock. A tween inside a
+    // sequence is nested: the sequence, not the engine, moves it.
+    struct Item {
+        std::shared_ptr<TweenState> tween;  // or a callback
+        std::function<void()> callback;
+        double at = 0.0;
+        bool fired = false;
+    };
+    bool isSequence = false;
+    bool nested = false;
+    std::vector<Item> items;
+    double length = 0.0;     // of a sequence: where its last item ends
+    double lastStart = 0.0;  // where the last appended item began, for Join
+
+    // Delay and every loop: how long it takes from its start.
+    double TotalLength() const { return isSequence ? delay + length : delay + static_cast<double>(duration) * loops; }
 };
 
 }  // namespace detail
@@ -56,6 +73,10 @@ public:
 
 private:
     void Advance(detail::TweenState& state, double dt);
+    // Plays `state` up to its clock, state.time.
+    void Evaluate(detail::TweenState& state);
+    void EvaluateTween(detail::TweenState& state);
+    void EvaluateSequence(detail::TweenState& state);
     // Writes the value of `loop` at fraction `fraction` of it, with the ease and the loop type.
     static void ApplyAt(detail::TweenState& state, int loop, float fraction);
     static bool TargetAlive(const detail::TweenState& state);
