@@ -16,6 +16,7 @@
 
 #include "platform/graphics/camera.h"
 #include "platform/graphics/gl.h"
+#include "platform/graphics/gl_program.h"
 #include "platform/graphics/light.h"
 #include "platform/graphics/material.h"
 #include "platform/graphics/mesh.h"
@@ -78,44 +79,6 @@ bool SphereInside(const std::array<Plane, 6>& planes, glm::vec3 centre, float ra
     return true;
 }
 
-GLuint Compile(GLenum stage, const std::string& source)
-{
-    const GLuint shader = glCreateShader(stage);
-    const char* text = source.c_str();
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("Renderer: a built-in shader does not compile: ") + log);
-    }
-    return shader;
-}
-
-GLuint Link(const std::string& vertex, const std::string& fragment)
-{
-    const std::string header = "#version 300 es\n";
-    const GLuint vs = Compile(GL_VERTEX_SHADER, header + vertex);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, header + fragment);
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        Log::Error(std::string("Renderer: a built-in shader does not link: ") + log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
 
 }  // namespace
 
@@ -159,9 +122,9 @@ struct Renderer::Gpu {
 
     void Create()
     {
-        litProgram = Link(std::string(shaders::INSTANCE_INPUTS) + shaders::LIT_VERTEX, shaders::LIT_FRAGMENT);
-        shadowProgram = Link(std::string(shaders::INSTANCE_INPUTS) + shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT);
-        lineProgram = Link(shaders::LINE_VERTEX, shaders::LINE_FRAGMENT);
+        litProgram = BuildGlProgram(std::string(shaders::INSTANCE_INPUTS) + shaders::LIT_VERTEX, shaders::LIT_FRAGMENT, "Renderer");
+        shadowProgram = BuildGlProgram(std::string(shaders::INSTANCE_INPUTS) + shaders::SHADOW_VERTEX, shaders::SHADOW_FRAGMENT, "Renderer");
+        lineProgram = BuildGlProgram(shaders::LINE_VERTEX, shaders::LINE_FRAGMENT, "Renderer");
         auto u = [&](const char* name) { return glGetUniformLocation(litProgram, name); };
         lit = {u("uViewProjection"), u("uShadowMatrix"), u("uShadowNormalOffset"), u("uLightDirection"),
             u("uLightColor"), u("uSkyColor"), u("uGroundColor"), u("uFogColor"), u("uFogRange"), u("uFogEnabled"),

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/graphics/gl_program.h"
 #include "platform/runtime/log.h"
 #include "platform/ui/ui_atlas.h"
 #include "platform/ui/ui_geometry.h"
@@ -12,7 +13,7 @@
 namespace platform {
 namespace {
 
-const char* VERTEX_SHADER = R"(#version 300 es
+const char* VERTEX_SHADER = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -27,7 +28,7 @@ void main() {
 )";
 
 // Texture and vertex colour are both premultiplied by alpha.
-const char* FRAGMENT_SHADER = R"(#version 300 es
+const char* FRAGMENT_SHADER = R"(
 precision mediump float;
 uniform sampler2D uAtlas;
 in vec2 vUv;
@@ -38,22 +39,6 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* source)
-{
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("UI shader: ") + log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
 
 }  // namespace
 
@@ -75,22 +60,8 @@ void UiPainter::Gpu::Make()
 {
     made = true;
     context = eglGetCurrentContext();
-    const GLuint vs = Compile(GL_VERTEX_SHADER, VERTEX_SHADER);
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-    if (!vs || !fs) {
-        failed = true;
-        return;
-    }
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        Log::Error("UI shader: the program does not link");
+    program = BuildGlProgram(VERTEX_SHADER, FRAGMENT_SHADER, "UI");
+    if (!program) {
         failed = true;
         return;
     }
