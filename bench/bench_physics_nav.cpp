@@ -7,7 +7,7 @@
 //   frame_ms_400          our frame with 400 agents (goal <= 4)
 //   overhead_ratio_400    ours / raw at 400 agents (goal <= 1.3)
 //   scaling_400_over_100  our 400-agent frame / our 100-agent frame (goal <= 4.5)
-//   navmesh_build_ms      from the crowd half (see the Crowd section)
+//   navmesh_build_ms      our build of the level's navigation mesh from its colliders (goal <= 100)
 //
 // Run: cmake --preset release && cmake --build --preset release --target bench_physics_nav &&
 //      build/release/bench/bench_physics_nav
@@ -20,9 +20,13 @@
 #include <memory>
 #include <vector>
 
+#include <DetourCrowd.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 
+#include "platform/navigation/nav_mesh_agent.h"
+#include "platform/navigation/nav_mesh_data.h"
+#include "platform/navigation/navigation_world.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
@@ -83,15 +87,16 @@ float BallScale(int frame) { return 1.0f + std::fmod(frame * 0.004f, 2.0f); }
 
 // --- Crowd ------------------------------------------------------------------------------------------------
 //
-// The navigation half. Until the crowd of platform/navigation (and dtCrowd directly, for the raw run) is wired
-// in here, the agents are walked straight toward their slot around the character by code, the same way in
-// both runs, so that the physics figures stand on their own. BuildCrowd makes the agents' start points;
-// UpdateCrowd moves them one frame; NavmeshBuildMs is what the navigation mesh build of the level took, or a
-// negative number when there is none yet.
+// The navigation half. Ours: a NavMeshAgent on every agent object, told each frame to go to the character
+// (as an enemy does), moved by the NavigationWorld in its frame stage. Raw: one dtCrowd on a mesh of the same
+// level, driven the way a direct user of Detour would: a new move request when the target has moved more than
+// half a unit since the agent's last one, then dtCrowd::update, then the positions copied to the bodies.
+// BuildCrowd makes the agents' start points (some fall inside walls; both runs put them on the nearest mesh
+// point). NavmeshBuildMs is the median time our NavigationWorld takes to build the level's mesh from its
+// colliders.
 
 struct Crowd {
     std::vector<glm::vec3> positions;
-    std::vector<glm::vec3> slots;  // where around the target each agent heads, so they do not pile up
 };
 
 Crowd BuildCrowd(int agents)
@@ -102,29 +107,135 @@ Crowd BuildCrowd(int agents)
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
-    for (int i = 0; i < agents; ++i) {
-        crowd.positions.push_back({(next() - 0.5f) * (LEVEL_WIDTH - 4.0f), AGENT_HEIGHT / 2, 2 + next() * (LEVEL_LENGTH - 4)});
-        const float angle = i * 2.39996f;  // a sunflower spiral: evenly spread, about 1.1 units apart
-        const float radius = 1.5f + 0.6f * std::sqrt(static_cast<float>(i));
-        crowd.slots.push_back({std::cos(angle) * radius, 0, std::sin(angle) * radius});
-    }
+    for (int i = 0; i < agents; ++i)
+        crowd.positions.push_back({(next() - 0.5f) * (LEVEL_WIDTH - 4.0f), 0.0f, 2 + next() * (LEVEL_LENGTH - 4)});
     return crowd;
 }
 
-void UpdateCrowd(Crowd& crowd, glm::vec3 target)
+platform::NavigationSettings CrowdSettings()
 {
-    for (std::size_t i = 0; i < crowd.positions.size(); ++i) {
-        glm::vec3& p = crowd.positions[i];
-        glm::vec3 to = target + crowd.slots[i] - p;
-        to.y = 0;
-        const float d = glm::length(to);
-        const float move = AGENT_SPEED * STEP;
-        if (d > 1e-4f)
-            p += to * (std::min(d, move) / d);
-    }
+    platform::NavigationSettings settings;
+    settings.AgentRadius = AGENT_RADIUS;
+    settings.AgentHeight = AGENT_HEIGHT;
+    return settings;
 }
 
-double NavmeshBuildMs() { return -1.0; }
+// Ours: the agents' objects get their agent; the navigation world builds its mesh in the first frame.
+void AddOurAgent(platform::SceneObject& object)
+{
+    auto& agent = object.AddComponent<platform::NavMeshAgent>();
+    agent.Radius = AGENT_RADIUS;
+    agent.Height = AGENT_HEIGHT;
+    agent.Speed = AGENT_SPEED;
+}
+
+void UpdateOurCrowd(const std::vector<platform::NavMeshAgent*>& agents, glm::vec3 target)
+{
+    for (platform::NavMeshAgent* agent : agents)
+        agent->SetDestination(target);
+}
+
+class RawCrowd {
+public:
+    explicit RawCrowd(const Crowd& start)
+    {
+        platform::nav::NavGeometry geometry;
+        geometry.AddBox(glm::mat4(1.0f), {0, -0.5f, LEVEL_LENGTH / 2}, {LEVEL_WIDTH / 2, 0.5f, LEVEL_LENGTH / 2}, true, 45.0f);
+        for (const Box& w : Walls())
+            geometry.AddBox(glm::mat4(1.0f), w.center, w.size * 0.5f, false, 45.0f);
+        std::string error;
+        _data = platform::nav::NavMeshData::Build(geometry, CrowdSettings(), error);
+        if (!_data) {
+            std::fprintf(stderr, "raw mesh: %s\n", error.c_str());
+            std::abort();
+        }
+        _crowd = dtAllocCrowd();
+        _crowd->init(512, 1.0f, _data->Mesh());
+        dtObstacleAvoidanceParams avoidance = *_crowd->getObstacleAvoidanceParams(0);
+        avoidance.velBias = 0.5f;
+        avoidance.adaptiveDivs = 5;
+        avoidance.adaptiveRings = 2;
+        avoidance.adaptiveDepth = 2;
+        _crowd->setObstacleAvoidanceParams(0, &avoidance);
+        _filter.setIncludeFlags(platform::nav::POLY_WALK);
+        *_crowd->getEditableFilter(0) = _filter;
+
+        dtCrowdAgentParams params{};
+        params.radius = AGENT_RADIUS;
+        params.height = AGENT_HEIGHT;
+        params.maxAcceleration = 8.0f;
+        params.maxSpeed = AGENT_SPEED;
+        params.collisionQueryRange = AGENT_RADIUS * 8.0f;
+        params.pathOptimizationRange = AGENT_RADIUS * 30.0f;
+        params.separationWeight = 1.0f;
+        params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                             DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        const float extents[3] = {3, 5, 3};
+        for (const glm::vec3& p : start.positions) {
+            dtPolyRef ref = 0;
+            float nearest[3];
+            _data->Query()->findNearestPoly(&p.x, extents, &_filter, &ref, nearest);
+            _indices.push_back(ref ? _crowd->addAgent(nearest, &params) : -1);
+            _requested.emplace_back(1e9f);
+        }
+    }
+    ~RawCrowd() { dtFreeCrowd(_crowd); }
+
+    void Update(glm::vec3 target, float dt)
+    {
+        const float extents[3] = {2, 4, 2};
+        dtPolyRef ref = 0;
+        float nearest[3];
+        _data->Query()->findNearestPoly(&target.x, extents, &_filter, &ref, nearest);
+        for (std::size_t i = 0; i < _indices.size(); ++i)
+            if (ref && _indices[i] >= 0 && glm::distance(_requested[i], target) > 0.5f) {
+                _crowd->requestMoveTarget(_indices[i], ref, nearest);
+                _requested[i] = target;
+            }
+        _crowd->update(dt, nullptr);
+    }
+
+    glm::vec3 Position(std::size_t i) const
+    {
+        if (_indices[i] < 0)
+            return glm::vec3(0.0f);
+        const float* p = _crowd->getAgent(_indices[i])->npos;
+        return {p[0], p[1], p[2]};
+    }
+
+private:
+    std::unique_ptr<platform::nav::NavMeshData> _data;
+    dtCrowd* _crowd = nullptr;
+    dtQueryFilter _filter;
+    std::vector<int> _indices;
+    std::vector<glm::vec3> _requested;
+};
+
+double NavmeshBuildMs()
+{
+    platform::RuntimeSettings settings;
+    platform::Runtime runtime(settings);
+    auto box = [](const Box& b, int layer) {
+        platform::SceneObject& o = platform::SceneObject::Create("Box");
+        o.SetLayer(layer);
+        o.GetTransform().SetPosition(b.center);
+        o.AddComponent<platform::BoxCollider>().Size = b.size;
+    };
+    box({{0, -0.5f, LEVEL_LENGTH / 2}, {LEVEL_WIDTH, 1, LEVEL_LENGTH}}, GROUND_LAYER);
+    for (const Box& w : Walls())
+        box(w, WALL_LAYER);
+    platform::NavigationWorld& navigation = platform::NavigationWorld::Current();
+    navigation.SetSettings(CrowdSettings());
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        navigation.Build();
+        times.push_back(navigation.LastBuildMilliseconds());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("# navmesh: %d tiles, %d polygons; fastest build %.3f ms, slowest %.3f ms\n", navigation.TileCount(),
+        navigation.PolygonCount(), times.front(), times.back());
+    return times[times.size() / 2];
+}
 
 // --- Ours -------------------------------------------------------------------------------------------------
 
@@ -143,6 +254,7 @@ struct OurScene {
     platform::Rigidbody* character = nullptr;
     platform::Rigidbody* ball = nullptr;
     std::vector<platform::Transform*> agents;
+    std::vector<platform::NavMeshAgent*> navAgents;
     Crowd crowd;
     int visible = 0;
 
@@ -151,6 +263,7 @@ struct OurScene {
         platform::RuntimeSettings settings;
         settings.fixedDeltaTime = STEP;
         runtime = std::make_unique<platform::Runtime>(settings);
+        runtime->Service<platform::NavigationWorld>().SetSettings(CrowdSettings());
         using platform::SceneObject;
         auto box = [](const char* name, const Box& b, int layer) {
             SceneObject& o = SceneObject::Create(name);
@@ -187,8 +300,11 @@ struct OurScene {
             auto& cap = a.AddComponent<platform::CapsuleCollider>();
             cap.Radius = AGENT_RADIUS;
             cap.Height = AGENT_HEIGHT;
+            cap.Center = {0, AGENT_HEIGHT / 2, 0};  // the agent's position is its feet
             cap.IsTrigger = true;
             a.AddComponent<TriggerCounter>();
+            AddOurAgent(a);
+            navAgents.push_back(a.GetComponent<platform::NavMeshAgent>());
             agents.push_back(&a.GetTransform());
         }
         runtime->Frame(STEP);
@@ -197,9 +313,7 @@ struct OurScene {
     void Frame(int frame)
     {
         const glm::vec3 at = character->Position();
-        UpdateCrowd(crowd, at);
-        for (std::size_t i = 0; i < agents.size(); ++i)
-            agents[i]->SetPosition(crowd.positions[i]);
+        UpdateOurCrowd(navAgents, at);
         glm::vec3 toTarget = CharacterTarget(frame) - at;
         toTarget.y = 0;
         const glm::vec3 v = character->Velocity();
@@ -210,7 +324,7 @@ struct OurScene {
         runtime->Frame(STEP);
 
         for (platform::Transform* a : agents) {
-            const glm::vec3 from = a->Position() + glm::vec3(0, 0.5f, 0);
+            const glm::vec3 from = a->Position() + glm::vec3(0, AGENT_HEIGHT / 2 + 0.5f, 0);
             const glm::vec3 to = character->Position() - from;
             if (!platform::Physics::Raycast(from, to, glm::length(to), 1 << WALL_LAYER))
                 ++visible;
@@ -235,6 +349,7 @@ struct RawScene {
     std::unique_ptr<btRigidBody> ball;
     btSphereShape* ballShape = nullptr;
     Crowd crowd;
+    std::unique_ptr<RawCrowd> rawCrowd;
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> pairs, previous;
     int enters = 0;
     int exits = 0;
@@ -278,6 +393,7 @@ struct RawScene {
 
         auto& agentShape = shapes.emplace_back(std::make_unique<btCapsuleShape>(AGENT_RADIUS, AGENT_HEIGHT - 2 * AGENT_RADIUS));
         crowd = BuildCrowd(agentCount);
+        rawCrowd = std::make_unique<RawCrowd>(crowd);
         for (const glm::vec3& p : crowd.positions) {
             auto& a = agents.emplace_back(std::make_unique<btRigidBody>(0.0f, nullptr, agentShape.get()));
             a->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
@@ -301,9 +417,9 @@ struct RawScene {
     {
         const btVector3 at = character->getWorldTransform().getOrigin();
         const glm::vec3 atG(at.x(), at.y(), at.z());
-        UpdateCrowd(crowd, atG);
+        rawCrowd->Update(atG, STEP);
         for (std::size_t i = 0; i < agents.size(); ++i) {
-            const glm::vec3& p = crowd.positions[i];
+            const glm::vec3 p = rawCrowd->Position(i) + glm::vec3(0, AGENT_HEIGHT / 2, 0);
             agents[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(p.x, p.y, p.z)));
         }
         glm::vec3 toTarget = CharacterTarget(frame) - atG;
@@ -421,9 +537,6 @@ int main()
     std::printf("frame_ms_400: %.3f\n", ours400);
     std::printf("overhead_ratio_400: %.3f\n", oursPaired / rawPaired);
     std::printf("scaling_400_over_100: %.3f\n", ours400 / ours100);
-    if (const double build = NavmeshBuildMs(); build >= 0.0)
-        std::printf("navmesh_build_ms: %.3f\n", build);
-    else
-        std::printf("# navmesh_build_ms: not measured here yet (the crowd half is not wired in)\n");
+    std::printf("navmesh_build_ms: %.3f\n", NavmeshBuildMs());
     return 0;
 }

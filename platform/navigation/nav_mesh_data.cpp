@@ -1,8 +1,10 @@
 #include "platform/navigation/nav_mesh_data.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include <DetourAlloc.h>
 #include <DetourNavMeshBuilder.h>
@@ -16,6 +18,8 @@ namespace platform::nav {
 // - The walkable area is eroded by the agent radius when the layers are made. The tile cache does no erosion
 //   of its own, so carving obstacles are widened by the agent radius where they are added (NavigationWorld).
 // - Every dtStatus and every Recast result is checked; a failed build leaves no mesh and says why.
+// - Tiles are rasterized on several threads (Recast's calls touch only their own tile); everything that
+//   touches the cache or the mesh runs on the calling thread, in tile order.
 
 namespace {
 
@@ -87,10 +91,23 @@ struct TileJob {
     float top;
 };
 
-// Rasterizes the triangles under one tile (with its border) and hands its walkable layers to the cache.
-bool BuildTileLayers(const TileJob& job, int tx, int ty, dtTileCache& cache, dtTileCacheCompressor& compressor,
-    std::vector<int>& tris, std::vector<unsigned char>& areas, std::string& error)
+// One tile's walkable layers, as the tile cache stores them; owned until the cache takes them.
+struct TileLayers {
+    std::vector<std::pair<unsigned char*, int>> layers;
+    std::string error;
+    ~TileLayers()
+    {
+        for (auto& [data, size] : layers)
+            dtFree(data);
+    }
+};
+
+// Rasterizes the triangles under one tile (with its border) into its walkable layers. Touches nothing shared,
+// so tiles build side by side.
+bool BuildTileLayers(const TileJob& job, int tx, int ty, dtTileCacheCompressor& compressor,
+    std::vector<int>& tris, std::vector<unsigned char>& areas, TileLayers& out)
 {
+    std::string& error = out.error;
     const rcConfig& cfg = job.config;
     const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
     const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
@@ -164,17 +181,12 @@ bool BuildTileLayers(const TileJob& job, int tx, int ty, dtTileCache& cache, dtT
 
         unsigned char* data = nullptr;
         int dataSize = 0;
-        dtStatus status = dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data, &dataSize);
+        const dtStatus status = dtBuildTileCacheLayer(&compressor, &header, layer.heights, layer.areas, layer.cons, &data, &dataSize);
         if (dtStatusFailed(status)) {
             error = "making a tile layer failed: " + DescribeStatus(status);
             return false;
         }
-        status = cache.addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr);
-        if (dtStatusFailed(status)) {
-            dtFree(data);
-            error = "adding a tile layer failed: " + DescribeStatus(status);
-            return false;
-        }
+        out.layers.emplace_back(data, dataSize);
     }
     return true;
 }
@@ -333,12 +345,38 @@ std::unique_ptr<NavMeshData> NavMeshData::Build(const NavGeometry& geometry, con
     }
 
     const TileJob job{geometry, triBounds, cfg, {origin[0], origin[1], origin[2]}, top};
-    std::vector<int> tris;
-    std::vector<unsigned char> areas;
-    for (int ty = 0; ty < tilesZ; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx)
-            if (!BuildTileLayers(job, tx, ty, *data->_cache, data->_helpers->compressor, tris, areas, error))
+    const int tileCount = tilesX * tilesZ;
+    std::vector<TileLayers> built(static_cast<std::size_t>(tileCount));
+    std::atomic<int> nextTile{0};
+    auto work = [&] {
+        std::vector<int> tris;
+        std::vector<unsigned char> areas;
+        for (int i = nextTile++; i < tileCount; i = nextTile++)
+            BuildTileLayers(job, i % tilesX, i / tilesX, data->_helpers->compressor, tris, areas, built[static_cast<std::size_t>(i)]);
+    };
+    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, tileCount));
+    std::vector<std::thread> threads;
+    for (int i = 1; i < workers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+
+    // The cache is filled in tile order, so the mesh does not depend on which thread finished first.
+    for (TileLayers& tile : built) {
+        if (!tile.error.empty()) {
+            error = tile.error;
+            return nullptr;
+        }
+        for (auto& [layer, size] : tile.layers) {
+            status = data->_cache->addTile(layer, size, DT_COMPRESSEDTILE_FREE_DATA, nullptr);
+            if (dtStatusFailed(status)) {
+                error = "adding a tile layer failed: " + DescribeStatus(status);
                 return nullptr;
+            }
+            layer = nullptr;  // the cache owns it now
+        }
+    }
     for (int ty = 0; ty < tilesZ; ++ty)
         for (int tx = 0; tx < tilesX; ++tx) {
             status = data->_cache->buildNavMeshTilesAt(tx, ty, data->_mesh);
