@@ -284,7 +284,7 @@ void Music(std::vector<float>& out)
         const Chord& chord = PROGRESSION[bar];
         // Pad: slow in and out, with a slightly detuned second voice for warmth.
         for (float n : chord.notes)
-            Tone{Midi(n), 0, 0.05f, {1.0f, 0.25f, 0.08f}, 0, 0.004f, {0.35f, 8.0f, BAR - 0.1f, 0.6f}}.Render(ring, at);
+            Tone{Midi(n), 0, 0.035f, {1.0f, 0.25f, 0.08f}, 0, 0.004f, {0.35f, 8.0f, BAR - 0.1f, 0.6f}}.Render(ring, at);
         // Bass on beats one and three; the fifth on three.
         Tone{Midi(chord.root), 0, 0.16f, {1.0f, 0.4f, 0.1f}, 0, 0, Pluck(0.85f, 0.5f, 0.12f)}.Render(ring, at);
         Tone{Midi(chord.root + 7), 0, 0.12f, {1.0f, 0.4f, 0.1f}, 0, 0, Pluck(0.85f, 0.5f, 0.12f)}
@@ -296,7 +296,7 @@ void Music(std::vector<float>& out)
             Tone{Midi(arp[i] + 12), 0, 0.025f, {1.0f, 0.2f}, 0, 0, Pluck(0.2f, 0.15f, 0.06f)}
                 .Render(ring, at + BEAT * 0.5f * static_cast<float>(i));
         for (const Note& n : MELODY[bar])
-            Tone{Midi(n.pitch), 0, 0.1f, {1.0f, 0.18f, 0.05f}, 0.004f, 0,
+            Tone{Midi(n.pitch), 0, 0.15f, {1.0f, 0.18f, 0.05f}, 0.004f, 0,
                 {0.03f, 4.0f, n.beats * BEAT - 0.05f, 0.18f}}
                 .Render(ring, at + n.beat * BEAT);
         // A soft kick on one and three, a hat on the off-beats.
