@@ -2,9 +2,15 @@
 
 #include "game/economy/ball_data.h"
 #include "game/economy/stats_manager.h"
+#include "game/enemies/enemy.h"
 #include "game/level/level_data.h"
 #include "game/level/level_manager.h"
+#include "game/player/ball.h"
+#include "game/player/character.h"
 #include "game/player/character_data.h"
+#include "game/player/dynamic_joystick_movement.h"
+#include "game/player/player_input.h"
+#include "game/player/player_spawner.h"
 #include "game/services/adjust_event_manager.h"
 #include "game/services/audio_manager.h"
 #include "game/services/event_manager.h"
@@ -25,6 +31,13 @@ void RegisterGameTypes()
     RegisterComponent<Managers::LevelManager>("LevelManager");
     RegisterComponent<Managers::StatsManager>("StatsManager");
 
+    RegisterRecord<Enemy::EnemyData>("EnemyData");
+    RegisterComponent<Enemy::Enemy>("Enemy");
+    RegisterComponent<Character::Character>("Character");
+    RegisterComponent<InGame::Ball>("Ball");
+    RegisterComponent<Pelmora::Rolvand::DynamicJoystickMovement>("DynamicJoystickMovement");
+    RegisterComponent<Character::PlayerInput>("PlayerInput");
+    RegisterComponent<Character::PlayerSpawner>("PlayerSpawner");
     RegisterComponent<Managers::AudioManager>("AudioManager");
     RegisterComponent<Managers::AdjustEventManager>("AdjustEventManager");
     RegisterComponent<Managers::EventManager>("EventManager");

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/content/type_registry.h"
+#include "platform/scene/behaviour.h"
+
+namespace Rolvand::Scripts::Character {
+
+// Puts the selected character at the spawner's place when the level's objects are created, and points the
+// camera rig at it. The rig measures its offset at its opening step, so the camera comes before the spawner in
+// the scene: the rig must be active when the spawner looks for it.
+class PlayerSpawner final : public platform::Behaviour {
+public:
+    static void Reflect(platform::TypeBuilder<PlayerSpawner>& t) {}
+
+private:
+    void OnCreate() override;
+};
+
+}  // namespace Rolvand::Scripts::Character
