@@ -298,3 +298,33 @@ TEST(NavMeshAgent, AgentsSentToOnePointStandInAClusterAndWalkOnWhenItMoves)
     for (NavMeshAgent* a : agents)
         EXPECT_LT(a->Velocity().z, -1.0f);
 }
+
+TEST(NavMeshAgent, AnInstantiatedCopyIsANewAgentWithTheOriginalsSettings)
+{
+    TestWorld world;
+    AddGround({0, 0, 0}, 20, 20);
+    NavMeshAgent& original = AddAgent({-5, 0, 0});
+    original.Speed = 6.0f;
+    original.StoppingDistance = 1.0f;
+    original.SetDestination({5, 0, 0});
+    world.Step();
+
+    NavMeshAgent& copy = Instantiate(original, {-5, 0, 5}, glm::quat(1, 0, 0, 0));
+    EXPECT_TRUE(copy.IsOnNavMesh());
+    EXPECT_EQ(NavigationWorld::Current().CrowdCount(), 2);
+    EXPECT_EQ(copy.Speed, 6.0f);
+    EXPECT_EQ(copy.StoppingDistance, 1.0f);
+    world.Step(30);
+    EXPECT_EQ(copy.GetTransform().Position().x, -5.0f) << "the copy took the original's destination";
+    EXPECT_GT(original.GetTransform().Position().x, -4.0f);
+
+    // Content sets the same fields by name.
+    const TypeInfo* type = TypeRegistry::Instance().Find("NavMeshAgent");
+    ASSERT_NE(type, nullptr);
+    const FieldInfo* speed = type->FindField("Speed");
+    ASSERT_NE(speed, nullptr);
+    *static_cast<float*>(speed->address(type->componentAddress(copy))) = 2.0f;
+    EXPECT_EQ(copy.Speed, 2.0f);
+    ASSERT_NE(TypeRegistry::Instance().Find("NavMeshObstacle"), nullptr);
+    EXPECT_NE(TypeRegistry::Instance().Find("NavMeshObstacle")->FindField("Carve"), nullptr);
+}
