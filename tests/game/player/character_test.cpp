@@ -185,3 +185,27 @@ TEST(Character, ASecondCharacterLogsAndRemovesItself)
     EXPECT_FALSE(second);
     EXPECT_EQ(Character::Character::Instance(), &w.Player());
 }
+
+TEST(Character, DeathStopsTheFallForGoodAndIgnoresLaterKills)
+{
+    PlayerWorld w;
+    int died = 0;
+    platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
+    w.SpawnEnemy(w.Player().GetTransform().Position());
+    w.world.Step();
+    ASSERT_TRUE(w.Player().IsFalling());
+    w.Player().Die();
+    EXPECT_EQ(died, 1);
+    EXPECT_TRUE(w.Player().IsDead());
+    EXPECT_FALSE(w.Player().Enabled());
+
+    w.SpawnEnemy({10.0f, 0.0f, 0.0f}).Die();
+    EXPECT_EQ(w.Player().ComboCount(), 0);
+    EXPECT_EQ(w.Player().FeverCount(), 0);
+    w.world.StepSeconds(2.5f);  // past both waits of the fall it was in
+    EXPECT_FALSE(w.Player().IsPlayerControlled());
+    EXPECT_TRUE(w.Player().IsFalling());
+    w.HoldStick({0.0f, 1.0f});
+    w.world.Step(5);
+    EXPECT_EQ(w.HeldBall(), nullptr);
+}
