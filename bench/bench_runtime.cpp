@@ -98,6 +98,9 @@ void FrameWithRoutines(benchmark::State& state)
 // Keeps each benchmark's time per iteration, in nanoseconds, by name.
 class Collector final : public benchmark::ConsoleReporter {
 public:
+    // Plain text, so the figures below stand on lines of their own.
+    Collector() : ConsoleReporter(OO_Tabular) {}
+
     std::map<std::string, double> nanoseconds;
 
     void ReportRuns(const std::vector<Run>& runs) override
