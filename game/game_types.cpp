@@ -1,5 +1,7 @@
 #include "game/game_types.h"
 
+#include "core/core_types.h"
+
 #include "game/economy/ball_data.h"
 #include "game/economy/stats_manager.h"
 #include "game/enemies/enemy.h"
@@ -20,6 +22,8 @@ namespace Rolvand::Scripts {
 
 void RegisterGameTypes()
 {
+    // The game's templates are made of the library's components too.
+    Pelmora::Core::RegisterCoreTypes();
     using namespace platform;
     RegisterRecord<LevelDatas::LevelConcept>("LevelConcept");
     RegisterRecord<LevelDatas::LevelData>("LevelData");
