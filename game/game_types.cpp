@@ -7,6 +7,7 @@
 #include "game/enemies/enemy.h"
 #include "game/level/level_data.h"
 #include "game/level/level_manager.h"
+#include "game/level_objects/level_object_types.h"
 #include "game/player/ball.h"
 #include "game/player/character.h"
 #include "game/player/character_data.h"
@@ -45,6 +46,7 @@ void RegisterGameTypes()
     RegisterComponent<Managers::AudioManager>("AudioManager");
     RegisterComponent<Managers::AdjustEventManager>("AdjustEventManager");
     RegisterComponent<Managers::EventManager>("EventManager");
+    InGame::RegisterLevelObjectTypes();
 }
 
 }  // namespace Rolvand::Scripts

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/level/level_manager.h"
+#include "game/level_objects/coin.h"
 #include "platform/runtime/log.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
@@ -52,9 +53,16 @@ void StatsManager::OnDestroy()
 void StatsManager::OnEnable()
 {
     _levelCompleted = LevelManager::OnLevelCompleted.Add([this](int level) { OnLevelCompleted(level); });
+    // A copy that is about to remove itself must not credit a coin a second time.
+    if (_instance.Get() == this)
+        _coinCollected = Market::Coin::OnCoinCollected.Add([this](Market::Coin& coin) { AddCoins(coin.Value()); });
 }
 
-void StatsManager::OnDisable() { _levelCompleted.Reset(); }
+void StatsManager::OnDisable()
+{
+    _levelCompleted.Reset();
+    _coinCollected.Reset();
+}
 
 template <class T>
 T* StatsManager::SelectStored(const std::vector<T*>& catalogue, const char* key, int& index)

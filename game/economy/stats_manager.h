@@ -9,10 +9,6 @@
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 
-namespace Rolvand::Scripts::LevelObjects {
-class Coin;
-}
-
 namespace Rolvand::Scripts::Managers {
 
 // The player's economy: the coin balance, the two catalogues of skins with the selected item of each, and the
@@ -90,6 +86,7 @@ private:
     int _currentCharacterIndex = 0;
     int _currentBallIndex = 0;
     platform::Subscription _levelCompleted;
+    platform::Subscription _coinCollected;
 };
 
 }  // namespace Rolvand::Scripts::Managers

@@ -1,0 +1,24 @@
+#include "game/level_objects/bridge.h"
+
+namespace Rolvand::Scripts::InGame {
+
+void Bridge::Reflect(platform::TypeBuilder<Bridge>& t)
+{
+    t.Field("ZoneIndex", &Bridge::ZoneIndex);
+    t.Field("CoinsParent", &Bridge::CoinsParent);
+}
+
+void Bridge::OnEnable()
+{
+    // ZONE_CLEANED_SUBSCRIPTION
+}
+
+void Bridge::OnDisable() { _zoneCleaned.Reset(); }
+
+void Bridge::OnZoneCleaned(int zoneIndex)
+{
+    if (zoneIndex == ZoneIndex && CoinsParent)
+        CoinsParent->SetActive(true);
+}
+
+}  // namespace Rolvand::Scripts::InGame

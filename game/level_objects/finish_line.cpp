@@ -1,0 +1,117 @@
+#include "game/level_objects/finish_line.h"
+
+#include "game/level/level_manager.h"
+#include "game/level_objects/coin.h"
+#include "game/player/character.h"
+#include "platform/physics/collider.h"
+#include "platform/scene/world.h"
+#include "platform/tween/tween.h"
+
+namespace Rolvand::Scripts::InGame {
+
+FinishLine::FinishLine(const FinishLine& other)
+    : Behaviour(other),
+      confetti(other.confetti),
+      gate(other.gate),
+      coinsParentPrefab(other.coinsParentPrefab),
+      coinsSpawnPosition(other.coinsSpawnPosition),
+      isBonusLevel(other.isBonusLevel)
+{
+}
+
+void FinishLine::Reflect(platform::TypeBuilder<FinishLine>& t)
+{
+    t.Field("confetti", &FinishLine::confetti);
+    t.Field("gate", &FinishLine::gate);
+    t.Field("coinsParentPrefab", &FinishLine::coinsParentPrefab);
+    t.Field("coinsSpawnPosition", &FinishLine::coinsSpawnPosition);
+    t.Field("isBonusLevel", &FinishLine::isBonusLevel);
+    t.Method("FinishLevel", &FinishLine::FinishLevel);
+    t.Method("OpenGate", &FinishLine::OpenGate);
+}
+
+void FinishLine::OnCreate() { _collider = GetComponent<platform::Collider>(); }
+
+void FinishLine::OnEnable()
+{
+    // SPAWNER_SUBSCRIPTIONS
+    _coinCollected = Market::Coin::OnCoinCollected.Add([this](Market::Coin& coin) { OnCoinCollected(coin); });
+}
+
+void FinishLine::OnDisable()
+{
+    _wavesCleaned.Reset();
+    _allEnemiesCleaned.Reset();
+    _coinCollected.Reset();
+}
+
+void FinishLine::OnStart()
+{
+    if (confetti)
+        confetti->SetActive(false);
+    if (isBonusLevel)
+        SpawnCoins();
+}
+
+void FinishLine::OnWavesCleaned() { SpawnCoins(); }
+
+void FinishLine::OnAllEnemiesCleaned() { FinishLevel(); }
+
+void FinishLine::SpawnCoins()
+{
+    if (!coinsParentPrefab)
+        return;
+    platform::Transform& self = GetTransform();
+    platform::SceneObject& group = platform::Instantiate(*coinsParentPrefab, &self);
+    group.GetTransform().SetLocalPosition(coinsSpawnPosition);
+    _coinGroup = &group;
+    _coinAmount = group.GetTransform().ChildCount();
+}
+
+void FinishLine::OnCoinCollected(Market::Coin&)
+{
+    --_coinAmount;
+    if (_coinAmount <= 0 && isBonusLevel)
+        FinishLevel();
+}
+
+void FinishLine::OnTriggerEnter(platform::Collider& other)
+{
+    if (other.Owner().CompareTag("Player"))
+        FinishLevel();
+}
+
+void FinishLine::FinishLevel()
+{
+    if (_isLevelFinished)
+        return;
+    _isLevelFinished = true;
+    if (Character::Character* character = Character::Character::Instance())
+        character->LevelComplete();
+    Managers::LevelManager::Instance().CompleteLevel();
+    Invoke(&FinishLine::OpenLevelCompletePanel, PANEL_DELAY);
+}
+
+void FinishLine::OpenLevelCompletePanel()
+{
+    if (confetti) {
+        if (const Character::Character* character = Character::Character::Instance()) {
+            platform::Transform& c = confetti->GetTransform();
+            glm::vec3 p = c.Position();
+            p.z = character->GetTransform().Position().z;
+            c.SetPosition(p);
+        }
+        confetti->SetActive(true);
+    }
+    // LEVEL_COMPLETE_PANEL
+}
+
+void FinishLine::OpenGate()
+{
+    if (gate)
+        platform::Tween::MoveLocalY(gate->GetTransform(), GATE_DROP, GATE_SECONDS);
+    if (_collider)
+        _collider->IsTrigger = true;
+}
+
+}  // namespace Rolvand::Scripts::InGame
