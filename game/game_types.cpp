@@ -4,7 +4,9 @@
 
 #include "game/economy/ball_data.h"
 #include "game/economy/stats_manager.h"
+#include "game/enemies/coin_pool.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/enemy_pool.h"
 #include "game/level/level_data.h"
 #include "game/level/level_manager.h"
 #include "game/level_objects/level_object_types.h"
@@ -36,8 +38,6 @@ void RegisterGameTypes()
     RegisterComponent<Managers::LevelManager>("LevelManager");
     RegisterComponent<Managers::StatsManager>("StatsManager");
 
-    RegisterRecord<Enemy::EnemyData>("EnemyData");
-    RegisterComponent<Enemy::Enemy>("Enemy");
     RegisterComponent<Character::Character>("Character");
     RegisterComponent<InGame::Ball>("Ball");
     RegisterComponent<Pelmora::Rolvand::DynamicJoystickMovement>("DynamicJoystickMovement");
@@ -47,6 +47,11 @@ void RegisterGameTypes()
     RegisterComponent<Managers::AdjustEventManager>("AdjustEventManager");
     RegisterComponent<Managers::EventManager>("EventManager");
     InGame::RegisterLevelObjectTypes();
+
+    RegisterRecord<Enemy::EnemyData>("EnemyData");
+    RegisterComponent<Enemy::Enemy>("Enemy");
+    RegisterComponent<Enemy::EnemyPool>("EnemyPool");
+    RegisterComponent<Market::CoinPool>("CoinPool");
 }
 
 }  // namespace Rolvand::Scripts
