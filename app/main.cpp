@@ -3,11 +3,13 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/automation.h"
 #include "app/command_line.h"
 #include "app/offscreen.h"
 #include "app/window_app.h"
@@ -124,7 +126,10 @@ int Run(const rolvand::app::CommandLine& cl)
     }
 
     int result = EXIT_OK;
-    if (!cl.screenshot.empty()) {
+    if (cl.automation) {
+        // Answers go to standard output, so the log stays on standard error.
+        result = rolvand::app::RunAutomation(runtime, std::cin, std::cout);
+    } else if (!cl.screenshot.empty()) {
         if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;
     } else if (!cl.headless) {

@@ -66,7 +66,9 @@ public:
     // Loads everything there is: the project, every record, every template and every scene file.
     ContentErrors CheckAll();
 
+    // For the readers of platform/content only.
     struct Impl;
+    Impl& Internals() { return *_impl; }
 
 private:
     std::string _directory;

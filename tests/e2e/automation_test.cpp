@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_content.h"
+
+namespace {
+
+// Runs one automation session: writes the commands to a file, feeds it to the program, returns its answers.
+std::vector<std::string> Session(const std::string& dataDir, const std::vector<std::string>& commands)
+{
+    const std::string script = dataDir + "/commands.jsonl";
+    std::filesystem::create_directories(dataDir);
+    {
+        std::ofstream out(script);
+        for (const std::string& c : commands)
+            out << c << '\n';
+    }
+    const std::string command = std::string(ROLVAND_BINARY) + " --headless --automation --data-dir " + dataDir +
+                                " < " + script + " 2>/dev/null";
+    std::vector<std::string> answers;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 65536> line{};
+    while (pipe && std::fgets(line.data(), line.size(), pipe)) {
+        std::string text = line.data();
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        answers.push_back(text);
+    }
+    if (pipe)
+        pclose(pipe);
+    return answers;
+}
+
+bool Has(const std::string& answer, const std::string& fragment) { return answer.find(fragment) != std::string::npos; }
+
+}  // namespace
+
+TEST(Automation, AnswersEveryLineAndGoesOnAfterAMalformedOne)
+{
+    rolvand::testing::TempContent folder;
+    const std::string png = folder.Directory() + "/shot.png";
+    const auto answers = Session(folder.Directory() + "/data", {
+        R"({"cmd": "step", "frames": 3})",
+        R"(not json)",
+        R"({"cmd": "fly"})",
+        R"({"cmd": "list", "type": "Character"})",
+        R"({"cmd": "set", "type": "Character", "field": "BallCooldown", "value": 2.5})",
+        R"({"cmd": "get", "type": "Character", "field": "BallCooldown"})",
+        R"({"cmd": "get", "type": "Character", "field": "NoSuchField"})",
+        R"({"cmd": "set", "type": "Character", "field": "BallCooldown", "value": "fast"})",
+        R"({"cmd": "get", "type": "Character", "field": "BallCooldown"})",
+        R"({"cmd": "load", "level": 2})",
+        R"({"cmd": "screenshot", "file": ")" + png + R"("})",
+        R"({"cmd": "quit"})",
+        R"({"cmd": "step"})",
+    });
+    ASSERT_EQ(answers.size(), 12u) << "one answer a line, none after quit";
+    EXPECT_TRUE(Has(answers[0], R"("ok":true)"));
+    EXPECT_TRUE(Has(answers[1], R"("ok":false)"));
+    EXPECT_TRUE(Has(answers[2], "no command 'fly'"));
+    EXPECT_TRUE(Has(answers[3], R"("objects":["Character"])"));
+    EXPECT_TRUE(Has(answers[5], R"("value":2.5)"));
+    EXPECT_TRUE(Has(answers[6], "has no field 'NoSuchField'"));
+    EXPECT_TRUE(Has(answers[7], R"("ok":false)"));
+    EXPECT_TRUE(Has(answers[8], R"("value":2.5)")) << "a refused value leaves the field as it was";
+    EXPECT_TRUE(Has(answers[9], R"("scene":"level_02")"));
+    EXPECT_TRUE(Has(answers[10], R"("ok":true)"));
+    EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+TEST(Automation, ProgressMadeInOneRunIsThereInTheNext)
+{
+    rolvand::testing::TempContent folder;
+    const std::string data = folder.Directory() + "/data";
+    const auto first = Session(data, {
+        R"({"cmd": "step", "frames": 3})",
+        R"({"cmd": "call", "type": "LevelManager", "method": "CompleteLevel"})",
+        R"({"cmd": "store", "key": "Level"})",
+    });
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_TRUE(Has(first[2], R"("value":1)"));
+    const auto second = Session(data, {R"({"cmd": "store", "key": "Level"})", R"({"cmd": "step", "frames": 3})",
+        R"({"cmd": "get", "type": "LevelManager", "field": "LevelDatas"})"});
+    ASSERT_EQ(second.size(), 3u);
+    EXPECT_TRUE(Has(second[0], R"("value":1)")) << second[0];
+}
