@@ -4,6 +4,7 @@
 #include "game/level_objects/bridge.h"
 #include "game/level_objects/button.h"
 #include "game/level_objects/coin.h"
+#include "game/level_objects/coin_chest.h"
 #include "game/level_objects/finish_line.h"
 #include "game/level_objects/killer.h"
 #include "game/level_objects/obstacle.h"
@@ -16,6 +17,7 @@ void RegisterLevelObjectTypes()
 {
     using namespace platform;
     RegisterComponent<Market::Coin>("Coin");
+    RegisterComponent<Market::CoinChest>("CoinChest");
     RegisterComponent<FinishLine>("FinishLine");
     RegisterComponent<Killer>("Killer");
     RegisterComponent<Obstacle>("Obstacle");

@@ -1,0 +1,160 @@
+#include <functional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "game/economy/stats_manager.h"
+#include "game/level/level_manager.h"
+#include "game/level_objects/coin.h"
+#include "game/level_objects/finish_line.h"
+#include "platform/physics/collider.h"
+#include "platform/runtime/time.h"
+#include "platform/store/store.h"
+#include "tests/game/level_objects/level_objects_fixture.h"
+#include "tests/game/player/player_world.h"
+
+using namespace Rolvand::Scripts;
+using platform::SceneObject;
+using rolvand::testing::CompletionCounter;
+using rolvand::testing::PlayerWorld;
+
+namespace {
+
+// A finish line 20 units ahead of the character: a trigger box across the ground, a confetti child placed
+// off the character's path, and, when asked, a coin group of `groupCoins` coins.
+struct FinishWorld {
+    explicit FinishWorld(bool bonus = false, int groupCoins = 0)
+    {
+        SceneObject& o = SceneObject::Create("FinishLine");
+        o.SetActive(false);
+        o.GetTransform().SetPosition({0.0f, 0.0f, 20.0f});
+        auto& box = o.AddComponent<platform::BoxCollider>();
+        box.IsTrigger = true;
+        box.Size = {20.0f, 4.0f, 1.0f};
+        finish = &o.AddComponent<InGame::FinishLine>();
+        SceneObject& c = SceneObject::Create("Confetti", &o.GetTransform());
+        c.GetTransform().SetPosition({3.0f, 5.0f, 25.0f});
+        finish->confetti = &c;
+        finish->isBonusLevel = bonus;
+        if (groupCoins > 0)
+            finish->coinsParentPrefab = &rolvand::testing::MakeCoinGroupTemplate(w.world.World(), groupCoins);
+        o.SetActive(true);
+        w.world.Step();
+    }
+
+    // The coins of the spawned group, in order.
+    std::vector<Market::Coin*> GroupCoins() const
+    {
+        std::vector<Market::Coin*> coins;
+        if (SceneObject* group = finish->CoinGroup())
+            for (int i = 0; i < group->GetTransform().ChildCount(); ++i)
+                coins.push_back(group->GetTransform().GetChild(i)->Owner().GetComponent<Market::Coin>());
+        return coins;
+    }
+    int StoredLevel() const { return platform::Store::Current().GetInt(Managers::LevelManager::LEVEL, 0); }
+
+    PlayerWorld w;
+    CompletionCounter completions;
+    platform::Ref<InGame::FinishLine> finish;
+};
+
+}  // namespace
+
+TEST(FinishLine, TheLastCoinOfABonusGroupCompletesTheLevelAndCoinsFromElsewhereCountToo)
+{
+    FinishWorld f(true, 12);
+    std::vector<Market::Coin*> coins = f.GroupCoins();
+    ASSERT_EQ(coins.size(), 12u) << "laid out at once on a bonus level";
+    EXPECT_EQ(f.finish->CoinAmount(), 12);
+    EXPECT_EQ(f.finish->CoinGroup()->GetTransform().LocalPosition(), glm::vec3(0.0f, -2.0f, -4.0f));
+    for (int i = 0; i < 10; ++i)
+        coins[static_cast<std::size_t>(i)]->Collect();
+    rolvand::testing::MakeCoin({30.0f, 0.0f, 0.0f}).Collect();  // an enemy's, say
+    EXPECT_EQ(f.finish->CoinAmount(), 1);
+    EXPECT_EQ(f.completions.count, 0);
+    coins[10]->Collect();
+    EXPECT_EQ(f.completions.count, 1);
+    EXPECT_TRUE(f.w.Player().IsLevelCompleted());
+    EXPECT_EQ(f.StoredLevel(), 1);
+    coins[11]->Collect();
+    EXPECT_EQ(f.completions.count, 1);
+}
+
+TEST(FinishLine, ANormalLevelLaysOutItsGroupOnlyWhenTheWavesAreClearedAndCollectingItDoesNotFinish)
+{
+    FinishWorld f(false, 4);
+    EXPECT_EQ(f.finish->CoinGroup(), nullptr);
+    EXPECT_EQ(f.finish->CoinAmount(), 0);
+    f.finish->OnWavesCleaned();
+    std::vector<Market::Coin*> coins = f.GroupCoins();
+    ASSERT_EQ(coins.size(), 4u);
+    for (Market::Coin* c : coins)
+        c->Collect();
+    EXPECT_EQ(f.finish->CoinAmount(), 0);
+    EXPECT_EQ(f.completions.count, 0);
+    EXPECT_EQ(Managers::StatsManager::Instance().CoinAmount(), 4);
+}
+
+TEST(FinishLine, WithoutAGroupTemplateTheWavesClearedLayOutNothing)
+{
+    FinishWorld f(false, 0);
+    f.finish->OnWavesCleaned();
+    EXPECT_EQ(f.finish->CoinGroup(), nullptr);
+    EXPECT_EQ(f.finish->CoinAmount(), 0);
+}
+
+TEST(FinishLine, ALevelCompletesOnceWhateverTriggersItAndInWhatOrder)
+{
+    using Trigger = std::function<void(FinishWorld&)>;
+    const Trigger cross = [](FinishWorld& f) {
+        f.w.HoldStick({0.0f, 1.0f});
+        ASSERT_TRUE(f.w.world.StepUntil([&] { return f.finish->IsLevelFinished(); }, 400));
+    };
+    const Trigger allCleaned = [](FinishWorld& f) { f.finish->OnAllEnemiesCleaned(); };
+    const Trigger lastBonusCoin = [](FinishWorld& f) {
+        for (Market::Coin* c : f.GroupCoins())
+            c->Collect();
+    };
+    const Trigger chestPaidOut = [](FinishWorld& f) { f.finish->FinishLevel(); };
+    struct Case {
+        const char* name;
+        std::vector<Trigger> triggers;
+    };
+    const Case cases[] = {
+        {"crossing, then all enemies cleaned", {cross, allCleaned}},
+        {"all enemies cleaned, then crossing", {allCleaned, cross}},
+        {"last bonus coin, then all enemies cleaned", {lastBonusCoin, allCleaned}},
+        {"chest payout, then crossing", {chestPaidOut, cross}},
+        {"chest payout twice", {chestPaidOut, chestPaidOut}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FinishWorld f(true, 2);
+        for (const Trigger& t : c.triggers) {
+            t(f);
+            f.w.world.Step(5);
+        }
+        // Walking on through the line afterwards changes nothing either.
+        f.w.HoldStick({0.0f, 1.0f});
+        f.w.world.StepSeconds(3.0f);
+        EXPECT_EQ(f.completions.count, 1);
+        EXPECT_EQ(f.StoredLevel(), 1);
+    }
+}
+
+TEST(FinishLine, ThePanelOpensOneSecondAfterTheFinishWithTheConfettiAtTheCharactersDepth)
+{
+    FinishWorld f;
+    SceneObject& confetti = *f.finish->confetti;
+    EXPECT_FALSE(confetti.ActiveSelf()) << "hidden until the panel";
+    f.w.Player().GetTransform().SetPosition({1.0f, 0.0f, 7.5f});
+    f.w.world.Step();
+    const float finished = platform::Time::Now();
+    f.finish->FinishLevel();
+    f.w.world.StepUntil([&] { return confetti.ActiveSelf(); }, 200);
+    EXPECT_NEAR(platform::Time::Now() - finished, 1.0f, 0.021f);
+    const glm::vec3 p = confetti.GetTransform().Position();
+    EXPECT_FLOAT_EQ(p.x, 3.0f);
+    EXPECT_FLOAT_EQ(p.y, 5.0f);
+    EXPECT_NEAR(p.z, f.w.Player().GetTransform().Position().z, 1e-4f);
+}
