@@ -3,6 +3,7 @@
 #include "core/core_types.h"
 
 #include "game/economy/ball_data.h"
+#include "game/economy/market_scene.h"
 #include "game/economy/stats_manager.h"
 #include "game/enemies/coin_pool.h"
 #include "game/enemies/enemy.h"
@@ -16,9 +17,17 @@
 #include "game/player/dynamic_joystick_movement.h"
 #include "game/player/player_input.h"
 #include "game/player/player_spawner.h"
+#include "game/services/ad_manager.h"
 #include "game/services/adjust_event_manager.h"
 #include "game/services/audio_manager.h"
 #include "game/services/event_manager.h"
+#include "game/ui/market_category_button.h"
+#include "game/ui/market_item_button.h"
+#include "game/ui/progression_map.h"
+#include "game/ui/ui_main_menu.h"
+#include "game/ui/ui_manager_lumo.h"
+#include "game/ui/ui_panel_preview.h"
+#include "game/ui/voice_ui_button.h"
 #include "platform/content/type_registry.h"
 
 namespace Rolvand::Scripts {
@@ -52,6 +61,16 @@ void RegisterGameTypes()
     RegisterComponent<Enemy::Enemy>("Enemy");
     RegisterComponent<Enemy::EnemyPool>("EnemyPool");
     RegisterComponent<Market::CoinPool>("CoinPool");
+
+    RegisterComponent<Market::MarketScene>("MarketScene");
+    RegisterComponent<UI::UIManagerLumo>("UIManagerLumo");
+    RegisterComponent<Character::MarketItemButton>("MarketItemButton");
+    RegisterComponent<UI::MarketCategoryButton>("MarketCategoryButton");
+    RegisterComponent<UI::UIMainMenu>("UIMainMenu");
+    RegisterComponent<UI::VoiceUIButton>("VoiceUIButton");
+    RegisterComponent<UI::UIPanelPreview>("UIPanelPreview");
+    RegisterComponent<ProgressionMap>("ProgressionMap");
+    RegisterComponent<AdManager>("AdManager");
 }
 
 }  // namespace Rolvand::Scripts

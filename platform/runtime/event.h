@@ -58,6 +58,16 @@ class Event {
 public:
     using Listener = std::function<void(Args...)>;
 
+    Event() = default;
+    // A copy (an instantiated component's event) starts without listeners: they belong to the original.
+    // Assigning one drops this event's listeners, as a fresh event would have none.
+    Event(const Event&) {}
+    Event& operator=(const Event&)
+    {
+        _core = std::make_shared<Core>();
+        return *this;
+    }
+
     [[nodiscard]] Subscription Add(Listener listener)
     {
         const std::uint64_t id = ++_core->nextId;
