@@ -7,7 +7,13 @@
 #include "game/economy/stats_manager.h"
 #include "game/enemies/coin_pool.h"
 #include "game/enemies/enemy.h"
+#include "game/enemies/enemy_data.h"
+#include "game/enemies/enemy_effector.h"
 #include "game/enemies/enemy_pool.h"
+#include "game/enemies/enemy_projectile.h"
+#include "game/enemies/enemy_shooter_data.h"
+#include "game/enemies/enemy_spawner.h"
+#include "game/enemies/wave_spawner_selector.h"
 #include "game/level/level_data.h"
 #include "game/level/level_manager.h"
 #include "game/level_objects/level_object_types.h"
@@ -57,8 +63,6 @@ void RegisterGameTypes()
     RegisterComponent<Managers::EventManager>("EventManager");
     InGame::RegisterLevelObjectTypes();
 
-    RegisterRecord<Enemy::EnemyData>("EnemyData");
-    RegisterComponent<Enemy::Enemy>("Enemy");
     RegisterComponent<Enemy::EnemyPool>("EnemyPool");
     RegisterComponent<Market::CoinPool>("CoinPool");
 
@@ -71,6 +75,18 @@ void RegisterGameTypes()
     RegisterComponent<UI::UIPanelPreview>("UIPanelPreview");
     RegisterComponent<ProgressionMap>("ProgressionMap");
     RegisterComponent<AdManager>("AdManager");
+
+    RegisterRecord<Enemy::EnemyData>("EnemyData");
+    RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
+    RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
+    RegisterStruct<Enemy::EnemySpawner::Wave>("Wave");
+    RegisterComponent<Enemy::Enemy>("Enemy");
+    RegisterComponent<Enemy::EnemyPool>("EnemyPool");
+    RegisterComponent<Market::CoinPool>("CoinPool");
+    RegisterComponent<Enemy::EnemyProjectile>("EnemyProjectile");
+    RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
+    RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
+    RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
 }
 
 }  // namespace Rolvand::Scripts
