@@ -88,6 +88,7 @@ UiWorld::UiWorld(Options options)
     platform::ServicesConfig::SetCurrent(platform::ServicesConfig(ids, std::nullopt, local));
     adProvider = &platform::AdService::Current().UseLocalProvider(local);
 
+    BuildAudio();
     BuildCatalogue();
     BuildUi(options);
     // The UI starts, the ad manager asks for a video and the provider has one ready a few frames later.
@@ -95,6 +96,22 @@ UiWorld::UiWorld(Options options)
 }
 
 UiWorld::~UiWorld() { platform::ServicesConfig::SetCurrent(std::nullopt); }
+
+void UiWorld::BuildAudio()
+{
+    SceneObject& host = SceneObject::Create("AudioManager");
+    host.SetActive(false);
+    auto& audio = host.AddComponent<Managers::AudioManager>();
+    SceneObject& source = SceneObject::Create("Music", &host.GetTransform());
+    auto& clip = source.AddComponent<platform::AudioSource>();
+    clip.Clip = "music";
+    clip.Loop = true;
+    music = &clip;
+    // The source is a private authored field: set it as the content loader would.
+    const platform::FieldInfo* field = platform::TypeOf<Managers::AudioManager>().FindField("_bgMusicSource");
+    field->type->setRef(field->address(&audio), &clip);
+    host.SetActive(true);
+}
 
 void UiWorld::BuildCatalogue()
 {

@@ -11,6 +11,7 @@
 #include "game/ui/market_item_button.h"
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/ui_manager_lumo.h"
+#include "platform/audio/audio_source.h"
 #include "platform/graphics/camera.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/local_ad_provider.h"
@@ -67,11 +68,13 @@ struct UiWorld {
     platform::Ref<AdManager> ads;
     platform::LocalAdProvider* adProvider = nullptr;
     platform::Ref<platform::Camera> mainCamera;
+    platform::Ref<platform::AudioSource> music;  // the AudioManager's background music
     platform::Ref<platform::SceneObject> soundButton;
     platform::Ref<platform::SceneObject> marketButton;
     platform::Ref<platform::SceneObject> playButton;
 
 private:
+    void BuildAudio();
     void BuildCatalogue();
     void BuildUi(const Options& options);
 };
