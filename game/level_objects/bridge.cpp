@@ -1,5 +1,7 @@
 #include "game/level_objects/bridge.h"
 
+#include "game/enemies/enemy_spawner.h"
+
 namespace Rolvand::Scripts::InGame {
 
 void Bridge::Reflect(platform::TypeBuilder<Bridge>& t)
@@ -10,7 +12,7 @@ void Bridge::Reflect(platform::TypeBuilder<Bridge>& t)
 
 void Bridge::OnEnable()
 {
-    // ZONE_CLEANED_SUBSCRIPTION
+    _zoneCleaned = Enemy::EnemySpawner::OnZoneCleaned.Add([this](int zoneIndex) { OnZoneCleaned(zoneIndex); });
 }
 
 void Bridge::OnDisable() { _zoneCleaned.Reset(); }

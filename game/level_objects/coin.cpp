@@ -1,6 +1,7 @@
 #include "game/level_objects/coin.h"
 
 #include "game/services/audio_manager.h"
+#include "game/ui/ui_manager_lumo.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/scene_object.h"
 #include "platform/services/haptics.h"
@@ -72,8 +73,12 @@ void Coin::Collect()
     // A listener may destroy this coin (or its parent): hold it by reference only through the raise.
     platform::Ref<Coin> self = this;
     OnCoinCollected.Raise(*this);
-    if (self)
-        Owner().SetActive(false);
+    if (!self)
+        return;
+    // The HUD flies a coin from here to its counter, which by now shows the new balance.
+    if (UI::UIManagerLumo* ui = UI::UIManagerLumo::Instance())
+        ui->OnCoinCollected(GetTransform().Position());
+    Owner().SetActive(false);
 }
 
 }  // namespace Rolvand::Scripts::Market

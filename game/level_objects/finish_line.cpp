@@ -1,8 +1,10 @@
 #include "game/level_objects/finish_line.h"
 
+#include "game/enemies/enemy_spawner.h"
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
 #include "game/player/character.h"
+#include "game/ui/ui_manager_lumo.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
@@ -30,11 +32,17 @@ void FinishLine::Reflect(platform::TypeBuilder<FinishLine>& t)
     t.Method("OpenGate", &FinishLine::OpenGate);
 }
 
-void FinishLine::OnCreate() { _collider = GetComponent<platform::Collider>(); }
+void FinishLine::OnCreate()
+{
+    _collider = GetComponent<platform::Collider>();
+    _uiManager = platform::FindObjectOfType<UI::UIManagerLumo>();
+}
 
 void FinishLine::OnEnable()
 {
-    // SPAWNER_SUBSCRIPTIONS
+    using Enemy::EnemySpawner;
+    _wavesCleaned = EnemySpawner::OnWavesCleaned.Add([this] { OnWavesCleaned(); });
+    _allEnemiesCleaned = EnemySpawner::OnAllEnemiesCleaned.Add([this] { OnAllEnemiesCleaned(); });
     _coinCollected = Market::Coin::OnCoinCollected.Add([this](Market::Coin& coin) { OnCoinCollected(coin); });
 }
 
@@ -103,7 +111,10 @@ void FinishLine::OpenLevelCompletePanel()
         }
         confetti->SetActive(true);
     }
-    // LEVEL_COMPLETE_PANEL
+    if (!_uiManager)
+        _uiManager = UI::UIManagerLumo::Instance();
+    if (_uiManager)
+        _uiManager->OpenLevelCompletePanel();
 }
 
 void FinishLine::OpenGate()

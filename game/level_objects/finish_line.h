@@ -16,6 +16,10 @@ namespace Rolvand::Scripts::Market {
 class Coin;
 }
 
+namespace Rolvand::Scripts::UI {
+class UIManagerLumo;
+}
+
 namespace Rolvand::Scripts::InGame {
 
 // The end of a level. It completes the level when the character walks into it, when the spawners report
@@ -49,7 +53,7 @@ public:
 
     void FinishLevel();
 
-    // What the spawners' events reach.
+    // What the spawners' events reach (listened to while active).
     void OnWavesCleaned();
     void OnAllEnemiesCleaned();
 
@@ -71,6 +75,7 @@ private:
 
     int _coinAmount = 0;
     bool _isLevelFinished = false;
+    platform::Ref<UI::UIManagerLumo> _uiManager;
     platform::Ref<platform::Collider> _collider;
     platform::Ref<platform::SceneObject> _coinGroup;
 

@@ -10,6 +10,8 @@
 #include "game/economy/ball_data.h"
 #include "game/enemies/enemy.h"
 #include "game/level/level_manager.h"
+#include "game/level_objects/breakable_wall.h"
+#include "game/level_objects/obstacle.h"
 #include "game/player/character.h"
 #include "game/player/dynamic_joystick_movement.h"
 #include "game/services/audio_manager.h"
@@ -269,7 +271,12 @@ void Ball::OnTriggerEnter(platform::Collider& other)
         if (Enemy::Enemy* enemy = o.GetComponent<Enemy::Enemy>())
             OnEnemyTouched(*enemy);
     }
-    // "Obstacle" and "BreakableWall" answer the ball once the level props exist.
+    if (o.CompareTag("Obstacle"))
+        if (Obstacle* obstacle = o.GetComponent<Obstacle>())
+            obstacle->Stick(_gfx ? _gfx->GetTransform() : GetTransform());
+    if (o.CompareTag("BreakableWall"))
+        if (BreakableWall* wall = o.GetComponent<BreakableWall>())
+            wall->Break();
 }
 
 void Ball::OnEnemyTouched(Enemy::Enemy& enemy)

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "game/economy/stats_manager.h"
+#include "game/enemies/enemy_spawner.h"
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
 #include "game/level_objects/finish_line.h"
+#include "game/ui/ui_manager_lumo.h"
 #include "platform/physics/collider.h"
 #include "platform/runtime/time.h"
 #include "platform/store/store.h"
@@ -85,7 +87,7 @@ TEST(FinishLine, ANormalLevelLaysOutItsGroupOnlyWhenTheWavesAreClearedAndCollect
     FinishWorld f(false, 4);
     EXPECT_EQ(f.finish->CoinGroup(), nullptr);
     EXPECT_EQ(f.finish->CoinAmount(), 0);
-    f.finish->OnWavesCleaned();
+    Enemy::EnemySpawner::OnWavesCleaned.Raise();
     std::vector<Market::Coin*> coins = f.GroupCoins();
     ASSERT_EQ(coins.size(), 4u);
     for (Market::Coin* c : coins)
@@ -110,7 +112,7 @@ TEST(FinishLine, ALevelCompletesOnceWhateverTriggersItAndInWhatOrder)
         f.w.HoldStick({0.0f, 1.0f});
         ASSERT_TRUE(f.w.world.StepUntil([&] { return f.finish->IsLevelFinished(); }, 400));
     };
-    const Trigger allCleaned = [](FinishWorld& f) { f.finish->OnAllEnemiesCleaned(); };
+    const Trigger allCleaned = [](FinishWorld&) { Enemy::EnemySpawner::OnAllEnemiesCleaned.Raise(); };
     const Trigger lastBonusCoin = [](FinishWorld& f) {
         for (Market::Coin* c : f.GroupCoins())
             c->Collect();
@@ -145,14 +147,25 @@ TEST(FinishLine, ALevelCompletesOnceWhateverTriggersItAndInWhatOrder)
 TEST(FinishLine, ThePanelOpensOneSecondAfterTheFinishWithTheConfettiAtTheCharactersDepth)
 {
     FinishWorld f;
+    SceneObject& ui = SceneObject::Create("UI");
+    ui.SetActive(false);
+    auto& manager = ui.AddComponent<UI::UIManagerLumo>();
+    SceneObject& panel = SceneObject::Create("LevelCompletePanel", &ui.GetTransform());
+    panel.SetActive(false);
+    manager.LevelCompletePanel = &panel;
+    ui.SetActive(true);
     SceneObject& confetti = *f.finish->confetti;
     EXPECT_FALSE(confetti.ActiveSelf()) << "hidden until the panel";
     f.w.Player().GetTransform().SetPosition({1.0f, 0.0f, 7.5f});
     f.w.world.Step();
     const float finished = platform::Time::Now();
     f.finish->FinishLevel();
+    f.w.world.Step();
+    EXPECT_NE(manager.CurrentPanel(), &panel);
     f.w.world.StepUntil([&] { return confetti.ActiveSelf(); }, 200);
     EXPECT_NEAR(platform::Time::Now() - finished, 1.0f, 0.021f);
+    EXPECT_EQ(manager.CurrentPanel(), &panel);
+    EXPECT_TRUE(panel.ActiveSelf());
     const glm::vec3 p = confetti.GetTransform().Position();
     EXPECT_FLOAT_EQ(p.x, 3.0f);
     EXPECT_FLOAT_EQ(p.y, 5.0f);

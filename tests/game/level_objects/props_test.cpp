@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/camera/cameraman.h"
+#include "game/enemies/enemy_spawner.h"
 #include "game/level_objects/breakable_wall.h"
 #include "game/level_objects/bridge.h"
 #include "game/level_objects/button.h"
@@ -185,9 +186,9 @@ TEST(Bridge, ShowsItsCoinsOnlyWhenItsOwnZoneIsCleaned)
     bridge.CoinsParent = &coins;
     o.SetActive(true);
     for (int zone : {0, 1, 3})
-        bridge.OnZoneCleaned(zone);
+        Enemy::EnemySpawner::OnZoneCleaned.Raise(zone);
     EXPECT_FALSE(coins.ActiveSelf());
-    bridge.OnZoneCleaned(2);
+    Enemy::EnemySpawner::OnZoneCleaned.Raise(2);
     EXPECT_TRUE(coins.ActiveSelf());
 }
 
@@ -242,4 +243,36 @@ TEST(LevelButton, PressedByItsTagItRunsItsActionsAndGreysOutAndWithTriggerOnceNe
         w.world.Step(3);
         EXPECT_EQ(counter.presses, c.pressesAfterSecondStep) << "back in Idle";
     }
+}
+
+TEST(Obstacle, AHeldBallPicksItUpOnItsModelAndALaunchedBallBreaksAWall)
+{
+    PlayerWorld w;
+    SceneObject& crate = SceneObject::Create("Crate");
+    crate.SetActive(false);
+    crate.SetTag("Obstacle");
+    crate.GetTransform().SetPosition({0.0f, 0.5f, 4.0f});
+    crate.AddComponent<platform::BoxCollider>().IsTrigger = true;
+    InGame::Obstacle& obstacle = crate.AddComponent<InGame::Obstacle>();
+    crate.SetActive(true);
+    SceneObject& wallObject = SceneObject::Create("Wall");
+    wallObject.SetActive(false);
+    wallObject.SetTag("BreakableWall");
+    wallObject.GetTransform().SetPosition({0.0f, 1.0f, 30.0f});
+    // The wall's own volume is a trigger, which is what the ball answers to.
+    auto& volume = wallObject.AddComponent<platform::BoxCollider>();
+    volume.IsTrigger = true;
+    volume.Size = {6.0f, 2.0f, 0.5f};
+    auto& wall = wallObject.AddComponent<InGame::BreakableWall>();
+    SceneObject& solid = SceneObject::Create("Solid", &wallObject.GetTransform());
+    wall.solidWall = &solid;
+    wallObject.SetActive(true);
+
+    w.HoldStick({0.0f, 1.0f});
+    ASSERT_TRUE(w.world.StepUntil([&] { return obstacle.IsSticked(); }, 100));
+    ASSERT_NE(w.HeldBall(), nullptr);
+    EXPECT_EQ(crate.GetTransform().Parent(), w.HeldBall()->GetTransform().Find("GFX"));
+    w.ReleaseStick();
+    w.Tap();
+    EXPECT_TRUE(w.world.StepUntil([&] { return !solid.ActiveSelf(); }, 200));
 }
