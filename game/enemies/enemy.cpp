@@ -16,6 +16,7 @@
 #include "platform/physics/physics.h"
 #include "platform/runtime/log.h"
 #include "platform/runtime/random.h"
+#include "platform/runtime/time.h"
 #include "platform/scene/transform.h"
 #include "platform/scene/world.h"
 
@@ -236,13 +237,15 @@ void Enemy::SetShooterActive(bool isActive)
 platform::Routine Enemy::FireRoutine()
 {
     _isFiring = true;
+    // Both waits are measured from the cycle's start, so frame rounding does not add up from throw to throw.
+    const float start = platform::Time::Now();
     if (_animator)
         _animator->SetTrigger(Fire);
     InstactiateProjectile();
     co_await platform::Wait(FIRE_WIND_UP);
     FireProjectile();
     const float reload = _enemyShooterData ? _enemyShooterData->ShootReloadTime : 2.0f;
-    co_await platform::Wait(reload - FIRE_WIND_UP);
+    co_await platform::Wait(start + reload - platform::Time::Now());
     _isFiring = false;
 }
 

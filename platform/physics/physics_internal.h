@@ -22,6 +22,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/object.h"
 
@@ -98,6 +99,19 @@ struct Rigidbody::Internal : PhysicsHandle {
     glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::quat currentRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 stepVelocity{0.0f};
+};
+
+struct Joint::Internal {
+    ObjectId id;
+    bool alive = true;  // the component exists
+    // The bodies it holds together while formed; never kept once either leaves Bullet.
+    Rigidbody::Internal* bodyA = nullptr;
+    Rigidbody::Internal* bodyB = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    // The rest pose, in each body's frame, fixed when the joint first forms.
+    bool framed = false;
+    btTransform frameA = btTransform::getIdentity();
+    btTransform frameB = btTransform::getIdentity();
 };
 
 inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }

@@ -1,5 +1,6 @@
 #include "platform/content/type_registry.h"
 #include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/platform_types.h"
 
@@ -12,6 +13,8 @@ void RegisterPhysicsTypes()
     RegisterComponent<SphereCollider>("SphereCollider");
     RegisterComponent<CapsuleCollider>("CapsuleCollider");
     RegisterComponent<BoxCollider>("BoxCollider");
+    RegisterEnum<JointKind>("JointKind", {{"ConeTwist", JointKind::ConeTwist}, {"Hinge", JointKind::Hinge}});
+    RegisterComponent<Joint>("Joint");
 }
 
 }  // namespace platform

@@ -4,6 +4,9 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <memory>
+
+#include <glm/trigonometric.hpp>
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
@@ -162,6 +165,8 @@ PhysicsWorld::Impl::Impl()
 
 PhysicsWorld::Impl::~Impl()
 {
+    for (auto& j : joints)
+        ReleaseJoint(*j);
     btCollisionObjectArray& objects = world.getCollisionObjectArray();
     while (objects.size() > 0) {
         btCollisionObject* o = objects[objects.size() - 1];
@@ -432,6 +437,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody::Internal& b)
         return;  // nothing to integrate and nothing to meet: its triggers do the meeting
     world.addRigidBody(b.rigid.get(), -1, -1);
     b.inBullet = true;
+    jointsDirty = true;
     if (b.kinematic)
         b.rigid->forceActivationState(DISABLE_DEACTIVATION);
     else
@@ -446,6 +452,7 @@ void PhysicsWorld::Impl::RemoveBody(Rigidbody::Internal& b)
     if (!b.inBullet)
         return;
     WakeTouching(*b.rigid);
+    ReleaseJointsOf(b);
     world.removeRigidBody(b.rigid.get());
     b.inBullet = false;
 }
@@ -579,6 +586,7 @@ void PhysicsWorld::Impl::Sync(bool step)
     retiredCompounds.clear();
     // An IsTrigger switched by code changes where the collider lives.
     FlushPending();
+    SyncJoints();
     syncedChanges = Transform::ChangeCount();
 }
 
@@ -759,6 +767,90 @@ void PhysicsWorld::Impl::WriteBack()
     }
 }
 
+// --- Joints -----------------------------------------------------------------------------------------------
+
+namespace {
+
+// A frame at `origin` whose `axisOf` axis (0 = x, 2 = z) points along `axis`.
+btTransform AxisFrame(glm::vec3 origin, glm::vec3 axis, int axisOf)
+{
+    const glm::vec3 from = axisOf == 0 ? glm::vec3(1, 0, 0) : glm::vec3(0, 0, 1);
+    const float length = glm::length(axis);
+    const glm::quat turn = length > 1e-6f ? glm::quat(from, axis / length) : glm::quat(1, 0, 0, 0);
+    return btTransform(ToBt(turn), ToBt(origin));
+}
+
+Joint* ResolveJoint(const Joint::Internal& j)
+{
+    return j.alive ? static_cast<Joint*>(Object::Resolve(j.id)) : nullptr;
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::ReleaseJoint(Joint::Internal& j)
+{
+    if (!j.constraint)
+        return;
+    world.removeConstraint(j.constraint.get());
+    j.constraint.reset();
+    j.bodyA = j.bodyB = nullptr;
+    jointsDirty = true;
+}
+
+void PhysicsWorld::Impl::ReleaseJointsOf(const Rigidbody::Internal& b)
+{
+    for (auto& j : joints)
+        if (j->bodyA == &b || j->bodyB == &b)
+            ReleaseJoint(*j);
+}
+
+void PhysicsWorld::Impl::SyncJoints()
+{
+    if (!jointsDirty)
+        return;
+    jointsDirty = false;
+    for (auto& owned : joints) {
+        Joint::Internal& j = *owned;
+        Joint* joint = ResolveJoint(j);
+        Rigidbody* own = joint ? joint->Owner().GetComponent<Rigidbody>() : nullptr;
+        Rigidbody* other = joint ? joint->ConnectedBody.Get() : nullptr;
+        Rigidbody::Internal* a = own ? own->_internal : nullptr;
+        Rigidbody::Internal* b = other ? other->_internal : nullptr;
+        const bool wanted = joint && joint->IsActiveAndEnabled() && a && b && a != b && a->inBullet && b->inBullet &&
+            (!a->kinematic || !b->kinematic);
+        if (j.constraint && (!wanted || j.bodyA != a || j.bodyB != b)) {
+            ReleaseJoint(j);
+            jointsDirty = false;
+        }
+        if (!wanted || j.constraint)
+            continue;
+        const int axisOf = joint->Kind == JointKind::Hinge ? 2 : 0;
+        if (!j.framed) {
+            const Transform& t = joint->GetTransform();
+            const btTransform anchor = AxisFrame(t.TransformPoint(joint->Anchor), t.TransformDirection(joint->Axis), axisOf);
+            j.frameA = PoseOf(own->GetTransform()).inverse() * anchor;
+            j.frameB = PoseOf(other->GetTransform()).inverse() * anchor;
+            j.framed = true;
+        }
+        if (joint->Kind == JointKind::Hinge) {
+            auto hinge = std::make_unique<btHingeConstraint>(*a->rigid, *b->rigid, j.frameA, j.frameB);
+            hinge->setLimit(glm::radians(joint->LowLimit), glm::radians(joint->HighLimit));
+            j.constraint = std::move(hinge);
+        } else {
+            auto cone = std::make_unique<btConeTwistConstraint>(*a->rigid, *b->rigid, j.frameA, j.frameB);
+            const float swing = glm::radians(joint->SwingLimit);
+            cone->setLimit(swing, swing, glm::radians(joint->TwistLimit));
+            j.constraint = std::move(cone);
+        }
+        world.addConstraint(j.constraint.get(), !joint->EnableCollision);
+        j.bodyA = a;
+        j.bodyB = b;
+        a->rigid->activate(true);
+        b->rigid->activate(true);
+    }
+    std::erase_if(joints, [](const std::unique_ptr<Joint::Internal>& j) { return !j->alive && !j->constraint; });
+}
+
 // --- PhysicsWorld -----------------------------------------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime) : _impl(std::make_unique<Impl>())
@@ -789,6 +881,29 @@ void PhysicsWorld::Step()
     m.WriteBack();
     m.syncedChanges = Transform::ChangeCount();  // the bodies' own moves: Bullet has them already
     m.GatherPairs();
+}
+
+void PhysicsWorld::JointChanged(Joint& joint)
+{
+    Impl& m = *_impl;
+    if (!joint._internal) {
+        auto owned = std::make_unique<Joint::Internal>();
+        owned->id = joint.Id();
+        joint._internal = owned.get();
+        m.joints.push_back(std::move(owned));
+    }
+    // A joint that lets go does so before its bodies can be stepped apart or freed.
+    if (!joint.IsActiveAndEnabled() && !m.dispatching)
+        m.ReleaseJoint(*joint._internal);
+    m.jointsDirty = true;
+}
+
+void PhysicsWorld::JointGone(Joint::Internal& internal)
+{
+    internal.alive = false;
+    if (!_impl->dispatching)
+        _impl->ReleaseJoint(internal);
+    _impl->jointsDirty = true;
 }
 
 void PhysicsWorld::ColliderChanged(Collider& collider) { _impl->MarkPending(_impl->ColliderOf(collider)); }

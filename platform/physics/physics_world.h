@@ -8,6 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/physics/collider.h"
+#include "platform/physics/joint.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/runtime/runtime.h"
@@ -56,6 +57,8 @@ public:
     Rigidbody::Internal& BodyOf(Rigidbody& body);
     void BodyChanged(Rigidbody& body);
     void BodyGone(Rigidbody::Internal& internal);
+    void JointChanged(Joint& joint);
+    void JointGone(Joint::Internal& internal);
     // Applies mass, drag, gravity, kinematic and constraint settings the body holds now.
     void ApplyBodySettings(Rigidbody& body);
 

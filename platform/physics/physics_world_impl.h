@@ -65,6 +65,10 @@ struct PhysicsWorld::Impl {
     void UpdateMass(Rigidbody::Internal& b, Rigidbody& rb);
     void WakeTouching(const btCollisionObject& object);
     void FreeDead();
+    // Joints form when both their bodies are in Bullet and let go before either leaves.
+    void SyncJoints();
+    void ReleaseJointsOf(const Rigidbody::Internal& b);
+    void ReleaseJoint(Joint::Internal& j);
 
     // Following the scene.
     void Sync(bool step);
@@ -102,6 +106,9 @@ struct PhysicsWorld::Impl {
     // Shapes replaced while a compound may still point at them; freed once the compounds are rebuilt.
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
+
+    std::vector<std::unique_ptr<Joint::Internal>> joints;
+    bool jointsDirty = false;
 
     std::uint64_t nextSerial = 1;
     bool dispatching = false;
