@@ -45,7 +45,7 @@ ContentDatabase::~ContentDatabase()
 
 namespace {
 
-bool LoadProject(const fs::path& dir, ProjectSettings& project, ContentErrors& errors)
+bool ReadProject(const fs::path& dir, ProjectSettings& project, ContentErrors& errors)
 {
     const std::string label = "project.json";
     Json j;
@@ -140,11 +140,18 @@ bool LoadProject(const fs::path& dir, ProjectSettings& project, ContentErrors& e
 
 }  // namespace
 
+bool ContentDatabase::LoadProject(ContentErrors& errors)
+{
+    const std::size_t before = errors.size();
+    ReadProject(fs::path(_directory), _project, errors);
+    return errors.size() == before;
+}
+
 bool ContentDatabase::Load(ContentErrors& errors)
 {
     const std::size_t before = errors.size();
     const fs::path dir(_directory);
-    LoadProject(dir, _project, errors);
+    LoadProject(errors);
 
     // Records: every shell first, so that records may refer to each other in any order, then their fields.
     struct Pending {

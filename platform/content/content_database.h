@@ -40,6 +40,9 @@ public:
 
     // project.json and every record. Errors are added to `errors`; false if there were any.
     bool Load(ContentErrors& errors);
+    // project.json alone: enough for scenes and templates that name no record (the runtime's own tests, whose
+    // program does not know the game's record types).
+    bool LoadProject(ContentErrors& errors);
     const ProjectSettings& Project() const { return _project; }
 
     // Makes this database the world's scene source and build list, and applies the project's physics settings.

@@ -8,7 +8,10 @@
 #include <fstream>
 #include <string>
 
+#include "game/game_types.h"
+#include "platform/content/content_database.h"
 #include "tests/support/temp_content.h"
+#include "tests/support/test_world.h"
 
 namespace {
 
@@ -97,4 +100,15 @@ TEST_F(Program, RendersAScreenshotOfASceneWithoutADisplay)
     char signature[8] = {};
     file.read(signature, sizeof signature);
     EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+TEST(ContentCheck, EveryShippedFileLoadsInProcessToo)
+{
+    rolvand::testing::TestWorld world;
+    Rolvand::Scripts::RegisterGameTypes();
+    platform::ContentDatabase database(ROLVAND_CONTENT_DIR);
+    std::string all;
+    for (const auto& e : database.CheckAll())
+        all += e.ToString() + "\n";
+    EXPECT_EQ(all, "");
 }

@@ -201,16 +201,6 @@ TEST_F(ContentTest, MalformedFilesAreRefusedWholeWithTheFileAndPathNamed)
     }
 }
 
-TEST(ShippedContent, LoadsWithoutErrors)
-{
-    TestWorld world;
-    ContentDatabase database(ROLVAND_CONTENT_DIR);
-    std::string all;
-    for (const auto& e : database.CheckAll())
-        all += e.ToString() + "\n";
-    EXPECT_EQ(all, "");
-}
-
 TEST(ProjectSettings, TheLayerMatrixReachesThePhysicsWorld)
 {
     TestWorld world;

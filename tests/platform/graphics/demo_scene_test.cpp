@@ -23,7 +23,7 @@ TEST(DemoScene, ScreenshotShowsTheHumanoidsAndPropsWhereTheyStand)
     rolvand::testing::TestWorld world;
     platform::ContentDatabase content(ROLVAND_CONTENT_DIR);
     platform::ContentErrors errors;
-    ASSERT_TRUE(content.Load(errors));
+    ASSERT_TRUE(content.LoadProject(errors));
     content.Install(world.World());
     world.World().RequestLoadFile("demo");
 

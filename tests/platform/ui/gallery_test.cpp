@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         platform::ContentErrors errors;
-        ASSERT_TRUE(content.Load(errors));
+        ASSERT_TRUE(content.LoadProject(errors));
         content.Install(world.World());
         world.World().RequestLoadFile("ui_gallery");
         world.Step();
