@@ -27,6 +27,7 @@
 #include "game/services/adjust_event_manager.h"
 #include "game/services/audio_manager.h"
 #include "game/services/event_manager.h"
+#include "game/traps/trap_types.h"
 #include "game/ui/market_category_button.h"
 #include "game/ui/market_item_button.h"
 #include "game/ui/progression_map.h"
@@ -97,6 +98,7 @@ void RegisterGameTypes()
     RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
     RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
     RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
+    Trap::RegisterTrapTypes();
 }
 
 }  // namespace Rolvand::Scripts

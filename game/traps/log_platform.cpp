@@ -1,0 +1,42 @@
+#include "game/traps/log_platform.h"
+
+#include "game/enemies/enemy_effector.h"
+#include "game/traps/trap_parts.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/scene/world.h"
+#include "platform/tween/tween.h"
+
+namespace Rolvand::Scripts::Trap {
+
+void LogPlatform::Reflect(platform::TypeBuilder<LogPlatform>& t)
+{
+    t.Base<Trap>();
+    t.Field("PushForce", &LogPlatform::PushForce);
+    t.Field("gate", &LogPlatform::gate);
+}
+
+void LogPlatform::OnTriggered() { StartRoutine(TriggerRoutine()); }
+
+platform::Routine LogPlatform::TriggerRoutine()
+{
+    PlayTrapSound();
+    const auto logs = ActiveEffectorsBelow(Owner());
+    if (gate)
+        platform::Tween::RotateLocal(*gate, GATE_OPEN, GATE_SECONDS);
+    co_await platform::Wait(GATE_SECONDS);
+    for (const auto& log : logs) {
+        if (!log)
+            continue;
+        platform::Ref<platform::SceneObject> object = &log->Owner();
+        object->GetTransform().SetParent(nullptr, true);
+        if (platform::Rigidbody* body = log->RigidBody()) {
+            body->SetKinematic(false);
+            body->SetVelocity(glm::vec3(0.0f, -PushForce, 0.0f));
+        }
+        co_await platform::Wait(RELEASE_INTERVAL);
+        if (object)
+            platform::Destroy(*object, LOG_LIFETIME);
+    }
+}
+
+}  // namespace Rolvand::Scripts::Trap

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/scene/ref.h"
+#include "platform/scene/scene_object.h"
+
+namespace Rolvand::Scripts::Enemy {
+class EnemyEffector;
+}
+
+namespace Rolvand::Scripts::Trap {
+
+// Every active effector on `root` or below it, in hierarchy order.
+std::vector<platform::Ref<Enemy::EnemyEffector>> ActiveEffectorsBelow(const platform::SceneObject& root);
+// Turns the ragdolls the effectors throw the other way along x.
+void FlipKillForceX(const std::vector<platform::Ref<Enemy::EnemyEffector>>& effectors);
+// The trap sound, through the audio manager.
+void PlayTrapSound();
+
+}  // namespace Rolvand::Scripts::Trap
