@@ -87,6 +87,17 @@ void RegisterGameTypes()
     RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
     RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
 
+    RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
+    RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
+    RegisterStruct<Enemy::EnemySpawner::Wave>("Wave");
+    RegisterComponent<Enemy::EnemyPool>("EnemyPool");
+    RegisterComponent<Market::CoinPool>("CoinPool");
+    RegisterComponent<Enemy::EnemyProjectile>("EnemyProjectile");
+    RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
+    RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
+    RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
+    Trap::RegisterTrapTypes();
+
     RegisterRecord<Enemy::EnemyData>("EnemyData");
     RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
     RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
@@ -98,7 +109,6 @@ void RegisterGameTypes()
     RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
     RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
     RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
-    Trap::RegisterTrapTypes();
 }
 
 }  // namespace Rolvand::Scripts
