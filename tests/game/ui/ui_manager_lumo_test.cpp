@@ -2,6 +2,7 @@
 
 #include "game/economy/stats_manager.h"
 #include "game/level/level_manager.h"
+#include "game/level_objects/coin.h"
 #include "game/player/character.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/world.h"
@@ -190,4 +191,20 @@ TEST(UIManagerLumo, AFlyingCoinUpdatesTheCounterWhenItLandsAndIsGone)
     w.world.StepSeconds(0.2f);
     EXPECT_EQ(ui.CoinText->GetText(), "5");
     EXPECT_EQ(bar->ChildCount(), 2);
+}
+
+TEST(UIManagerLumo, ACollectedCoinCreditsTheBalanceAndFliesToTheCounter)
+{
+    UiWorld w;
+    UIManagerLumo& ui = w.Ui();
+    ui.OpenGameplayPanel();
+    platform::Transform* bar = ui.CoinImage->GetTransform().Parent();
+    const int before = Managers::StatsManager::Instance().CoinAmount();
+    platform::SceneObject& object = platform::SceneObject::Create("Coin");
+    Market::Coin& coin = object.AddComponent<Market::Coin>();
+    coin.Collect();
+    EXPECT_EQ(Managers::StatsManager::Instance().CoinAmount(), before + coin.Value());
+    EXPECT_EQ(bar->ChildCount(), 3) << "a coin is in flight";
+    w.world.StepSeconds(1.1f);
+    EXPECT_EQ(ui.CoinText->GetText(), std::to_string(before + coin.Value()));
 }
