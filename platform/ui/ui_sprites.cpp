@@ -205,6 +205,31 @@ SpriteCanvas Pill(int w, int h)
     return c;
 }
 
+// Item icons for the market tiles and the gift box: a snowball in its colours, a character's head and shoulders.
+SpriteCanvas BallIcon(vec4 light, vec4 dark, vec4 speckle)
+{
+    SpriteCanvas c(128, 128);
+    const vec2 m = c.Center();
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m, 60); }, dark);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m + vec2(-5, 5), 52); }, light);
+    for (const vec2 at : {vec2(-20, -18), vec2(18, -26), vec2(28, 8), vec2(-30, 14), vec2(4, -38)})
+        c.Fill([&](vec2 p) { return sdf::Circle(p, m + at, 5); }, speckle);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m + vec2(-22, 24), 12); }, {1, 1, 1, 0.7f});
+    return c;
+}
+
+SpriteCanvas CharacterIcon(vec4 jacket, vec4 hat, vec4 skin)
+{
+    SpriteCanvas c(128, 128);
+    c.Fill([&](vec2 p) { return sdf::Box(p, {64, 22}, {44, 26}, 22); }, jacket);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, {64, 70}, 30); }, skin);
+    c.Fill([&](vec2 p) { return sdf::Box(p, {64, 100}, {30, 12}, 8); }, hat);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, {53, 72}, 4); }, {0.15f, 0.15f, 0.2f, 1});
+    c.Fill([&](vec2 p) { return sdf::Circle(p, {75, 72}, 4); }, {0.15f, 0.15f, 0.2f, 1});
+    c.Fill([&](vec2 p) { return sdf::Circle(p, {64, 62}, 5); }, {0.88f, 0.48f, 0.37f, 1});
+    return c;
+}
+
 }  // namespace
 
 std::vector<PaintedSprite> PaintUiSprites()
@@ -230,6 +255,11 @@ std::vector<PaintedSprite> PaintUiSprites()
     s.push_back({"confetti_circle", Circle(16, 1), {}});
     s.push_back({"confetti_triangle", Triangle(20), {}});
     s.push_back({"confetti_strip", Pill(32, 6), {}});
+    s.push_back({"ball_snow", BallIcon({0.97f, 0.98f, 1, 1}, {0.72f, 0.80f, 0.92f, 1}, {0.82f, 0.88f, 0.96f, 1}), {}});
+    s.push_back({"ball_ice", BallIcon({0.72f, 0.90f, 1, 1}, {0.32f, 0.62f, 0.90f, 1}, {0.55f, 0.80f, 0.98f, 1}), {}});
+    s.push_back({"ball_fire", BallIcon({1, 0.66f, 0.45f, 1}, {0.85f, 0.28f, 0.17f, 1}, {1, 0.85f, 0.3f, 1}), {}});
+    s.push_back({"character_hero", CharacterIcon({0.18f, 0.42f, 0.85f, 1}, {0.85f, 0.20f, 0.20f, 1}, {0.94f, 0.78f, 0.63f, 1}), {}});
+    s.push_back({"character_ninja", CharacterIcon({0.17f, 0.17f, 0.20f, 1}, {0.70f, 0.15f, 0.17f, 1}, {0.91f, 0.73f, 0.58f, 1}), {}});
     return s;
 }
 
