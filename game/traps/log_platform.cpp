@@ -1,8 +1,11 @@
 #include "game/traps/log_platform.h"
 
+#include <algorithm>
+
 #include "game/enemies/enemy_effector.h"
 #include "game/traps/trap_parts.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/runtime/time.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
 
@@ -20,10 +23,12 @@ void LogPlatform::OnTriggered() { StartRoutine(TriggerRoutine()); }
 platform::Routine LogPlatform::TriggerRoutine()
 {
     PlayTrapSound();
+    const float start = platform::Time::Now();
     const auto logs = ActiveEffectorsBelow(Owner());
     if (gate)
         platform::Tween::RotateLocal(*gate, GATE_OPEN, GATE_SECONDS);
-    co_await platform::Wait(GATE_SECONDS);
+    co_await WaitUntilTime(start + GATE_SECONDS);
+    float released = start + GATE_SECONDS;
     for (const auto& log : logs) {
         if (!log)
             continue;
@@ -33,9 +38,10 @@ platform::Routine LogPlatform::TriggerRoutine()
             body->SetKinematic(false);
             body->SetVelocity(glm::vec3(0.0f, -PushForce, 0.0f));
         }
-        co_await platform::Wait(RELEASE_INTERVAL);
+        released += RELEASE_INTERVAL;
+        co_await WaitUntilTime(released);
         if (object)
-            platform::Destroy(*object, LOG_LIFETIME);
+            platform::Destroy(*object, std::max(0.0f, released + LOG_LIFETIME - platform::Time::Now()));
     }
 }
 

@@ -11,7 +11,8 @@ namespace Rolvand::Scripts::Trap {
 
 // A platform of logs behind a gate: set off, the gate snaps open and the logs (each an effector on a body)
 // leave one every RELEASE_INTERVAL, thrown down at PushForce, each destroyed LOG_LIFETIME after the wait that
-// follows its release. The logs go once; a second trigger only turns the gate.
+// follows its release, all on the trigger's own clock. The logs go once; a second trigger only turns the
+// gate.
 class LogPlatform final : public Trap {
 public:
     static constexpr float RELEASE_INTERVAL = 0.1f;

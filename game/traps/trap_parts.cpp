@@ -1,7 +1,10 @@
 #include "game/traps/trap_parts.h"
 
+#include <algorithm>
+
 #include "game/enemies/enemy_effector.h"
 #include "game/services/audio_manager.h"
+#include "platform/runtime/time.h"
 
 namespace Rolvand::Scripts::Trap {
 
@@ -19,6 +22,8 @@ void FlipKillForceX(const std::vector<platform::Ref<Enemy::EnemyEffector>>& effe
         if (e)
             e->KillForce.x = -e->KillForce.x;
 }
+
+platform::WaitFor WaitUntilTime(float due) { return platform::Wait(std::max(0.0f, due - platform::Time::Now())); }
 
 void PlayTrapSound() { Managers::AudioManager::Instance().PlayTrapSound(); }
 

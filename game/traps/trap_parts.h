@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/runtime/routine.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_object.h"
 
@@ -15,6 +16,9 @@ namespace Rolvand::Scripts::Trap {
 std::vector<platform::Ref<Enemy::EnemyEffector>> ActiveEffectorsBelow(const platform::SceneObject& root);
 // Turns the ragdolls the effectors throw the other way along x.
 void FlipKillForceX(const std::vector<platform::Ref<Enemy::EnemyEffector>>& effectors);
+// A wait that ends at game time `due` (at once if that has passed). A run of waits measured from one start
+// keeps to its schedule, where fresh waits would each overshoot to the next frame and add up.
+platform::WaitFor WaitUntilTime(float due);
 // The trap sound, through the audio manager.
 void PlayTrapSound();
 
