@@ -1,5 +1,6 @@
 #include "game/traps/explosive_ball_children.h"
 
+#include "platform/scene/scene_object.h"
 #include "platform/scene/transform.h"
 
 namespace Rolvand::Scripts::Trap {
