@@ -98,6 +98,16 @@ void RegisterGameTypes()
     RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
     Trap::RegisterTrapTypes();
 
+    RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
+    RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
+    RegisterStruct<Enemy::EnemySpawner::Wave>("Wave");
+    RegisterComponent<Enemy::EnemyPool>("EnemyPool");
+    RegisterComponent<Market::CoinPool>("CoinPool");
+    RegisterComponent<Enemy::EnemyProjectile>("EnemyProjectile");
+    RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
+    RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
+    RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
+
     RegisterRecord<Enemy::EnemyData>("EnemyData");
     RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
     RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
