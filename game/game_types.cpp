@@ -108,6 +108,16 @@ void RegisterGameTypes()
     RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
     RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
 
+    RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
+    RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
+    RegisterStruct<Enemy::EnemySpawner::Wave>("Wave");
+    RegisterComponent<Enemy::EnemyPool>("EnemyPool");
+    RegisterComponent<Market::CoinPool>("CoinPool");
+    RegisterComponent<Enemy::EnemyProjectile>("EnemyProjectile");
+    RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
+    RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
+    RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
+
     RegisterRecord<Enemy::EnemyData>("EnemyData");
     RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
     RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
