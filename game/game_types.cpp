@@ -62,62 +62,6 @@ void RegisterGameTypes()
     RegisterComponent<Managers::AudioManager>("AudioManager");
     RegisterComponent<Managers::AdjustEventManager>("AdjustEventManager");
     RegisterComponent<Managers::EventManager>("EventManager");
-    InGame::RegisterLevelObjectTypes();
-
-    RegisterComponent<Enemy::EnemyPool>("EnemyPool");
-    RegisterComponent<Market::CoinPool>("CoinPool");
-
-    RegisterComponent<Market::MarketScene>("MarketScene");
-    RegisterComponent<UI::UIManagerLumo>("UIManagerLumo");
-    RegisterComponent<Character::MarketItemButton>("MarketItemButton");
-    RegisterComponent<UI::MarketCategoryButton>("MarketCategoryButton");
-    RegisterComponent<UI::UIMainMenu>("UIMainMenu");
-    RegisterComponent<UI::VoiceUIButton>("VoiceUIButton");
-    RegisterComponent<UI::UIPanelPreview>("UIPanelPreview");
-    RegisterComponent<ProgressionMap>("ProgressionMap");
-    RegisterComponent<AdManager>("AdManager");
-
-    RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
-    RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
-    RegisterStruct<Enemy::EnemySpawner::Wave>("Wave");
-    RegisterComponent<Enemy::EnemyPool>("EnemyPool");
-    RegisterComponent<Market::CoinPool>("CoinPool");
-    RegisterComponent<Enemy::EnemyProjectile>("EnemyProjectile");
-    RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
-    RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
-    RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
-
-    RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
-    RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
-    RegisterStruct<Enemy::EnemySpawner::Wave>("Wave");
-    RegisterComponent<Enemy::EnemyPool>("EnemyPool");
-    RegisterComponent<Market::CoinPool>("CoinPool");
-    RegisterComponent<Enemy::EnemyProjectile>("EnemyProjectile");
-    RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
-    RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
-    RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
-    Trap::RegisterTrapTypes();
-
-    RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
-    RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
-    RegisterStruct<Enemy::EnemySpawner::Wave>("Wave");
-    RegisterComponent<Enemy::EnemyPool>("EnemyPool");
-    RegisterComponent<Market::CoinPool>("CoinPool");
-    RegisterComponent<Enemy::EnemyProjectile>("EnemyProjectile");
-    RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
-    RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
-    RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
-
-    RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
-    RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
-    RegisterStruct<Enemy::EnemySpawner::Wave>("Wave");
-    RegisterComponent<Enemy::EnemyPool>("EnemyPool");
-    RegisterComponent<Market::CoinPool>("CoinPool");
-    RegisterComponent<Enemy::EnemyProjectile>("EnemyProjectile");
-    RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
-    RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
-    RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
-
     RegisterRecord<Enemy::EnemyData>("EnemyData");
     RegisterRecord<Enemy::EnemyShooterData>("EnemyShooterData");
     RegisterStruct<Enemy::EnemySpawner::EnemyWaveData>("EnemyWaveData");
@@ -129,6 +73,19 @@ void RegisterGameTypes()
     RegisterComponent<Enemy::EnemyEffector>("EnemyEffector");
     RegisterComponent<Enemy::EnemySpawner>("EnemySpawner");
     RegisterComponent<Enemy::WaveSpawnerSelector>("WaveSpawnerSelector");
+    InGame::RegisterLevelObjectTypes();
+
+    RegisterComponent<Market::MarketScene>("MarketScene");
+    RegisterComponent<UI::UIManagerLumo>("UIManagerLumo");
+    RegisterComponent<Character::MarketItemButton>("MarketItemButton");
+    RegisterComponent<UI::MarketCategoryButton>("MarketCategoryButton");
+    RegisterComponent<UI::UIMainMenu>("UIMainMenu");
+    RegisterComponent<UI::VoiceUIButton>("VoiceUIButton");
+    RegisterComponent<UI::UIPanelPreview>("UIPanelPreview");
+    RegisterComponent<ProgressionMap>("ProgressionMap");
+    RegisterComponent<AdManager>("AdManager");
+
+    Trap::RegisterTrapTypes();
 }
 
 }  // namespace Rolvand::Scripts
