@@ -106,23 +106,28 @@ int Run(const rolvand::app::CommandLine& cl)
     }
 
     platform::World& world = runtime.GetWorld();
-    if (!cl.scene.empty()) {
-        if (!std::filesystem::exists(std::filesystem::path(contentDir) / "scenes" / (cl.scene + ".json"))) {
-            std::fprintf(stderr, "rolvand: no scene '%s' in %s/scenes\n", cl.scene.c_str(), contentDir.c_str());
-            platform::Store::SetCurrent(nullptr);
-            return EXIT_BAD_INPUT;
-        }
-        world.RequestLoadFile(cl.scene);
-    } else if (cl.level >= 0) {
-        const int count = static_cast<int>(world.BuildList().size());
-        if (cl.level >= count) {
-            std::fprintf(stderr, "rolvand: --level %d is not in the build (%d scenes)\n", cl.level, count);
-            platform::Store::SetCurrent(nullptr);
-            return EXIT_BAD_INPUT;
-        }
-        world.RequestLoad(cl.level);
-    } else {
-        world.RequestLoad(0);
+    if (!cl.scene.empty() &&
+        !std::filesystem::exists(std::filesystem::path(contentDir) / "scenes" / (cl.scene + ".json"))) {
+        std::fprintf(stderr, "rolvand: no scene '%s' in %s/scenes\n", cl.scene.c_str(), contentDir.c_str());
+        platform::Store::SetCurrent(nullptr);
+        return EXIT_BAD_INPUT;
+    }
+    const int count = static_cast<int>(world.BuildList().size());
+    if (cl.level >= count) {
+        std::fprintf(stderr, "rolvand: --level %d is not in the build (%d scenes)\n", cl.level, count);
+        platform::Store::SetCurrent(nullptr);
+        return EXIT_BAD_INPUT;
+    }
+    // Every start goes through the start scene, whose managers (progress, sound, services) live for the process;
+    // a scene or level asked for by name then replaces the level they chose.
+    world.RequestLoad(0);
+    const bool startScene = (cl.scene.empty() && cl.level <= 0) || cl.scene == world.BuildList().front();
+    if (!startScene) {
+        runtime.Frame(HEADLESS_FRAME_TIME);
+        if (cl.scene.empty())
+            world.RequestLoad(cl.level);
+        else
+            world.RequestLoadFile(cl.scene);
     }
 
     int result = EXIT_OK;
