@@ -10,6 +10,7 @@
 //     }
 //     platform::RegisterComponent<Spinner>("Spinner");
 
+#include <cassert>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -161,6 +162,8 @@ public:
     {
         static_assert(std::is_base_of_v<B, T>);
         const TypeInfo& base = TypeOf<B>();
+        // The base's fields are copied now: a base registered later would leave this type without them.
+        assert(base.registered && "register a base type before the types derived from it");
         _info.base = &base;
         for (const FieldInfo& f : base.fields)
             _info.fields.push_back({f.name, f.type,
