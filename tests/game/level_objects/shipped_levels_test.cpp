@@ -96,7 +96,7 @@ struct ShippedLevel : ::testing::Test {
 TEST_F(ShippedLevel, EveryLevelEndsAtOneFinishLineOnTheGroundAheadAndCrossingItCompletesTheLevelOnce)
 {
     for (const char* scene : {"level_01", "level_02", "level_03", "props_01", "props_02", "traps_01", "traps_02",
-             "bonus_01", "chest_01"}) {
+             "bonus_01", "chest_01", "enemy_zones", "wave_01"}) {
         SCOPED_TRACE(scene);
         Open(scene);
         const auto lines = platform::FindObjectsOfType<InGame::FinishLine>();
