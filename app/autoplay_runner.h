@@ -1,0 +1,23 @@
+#pragma once
+
+#include <iosfwd>
+
+namespace platform {
+class Runtime;
+}
+
+namespace rolvand::app {
+
+// `--autoplay --levels N`: the bot plays N attempts, one line per attempt on `out` as it ends, then the tally:
+//
+//   level 1: completed in 14.2 s, coins 6
+//   level 2: failed in 31.0 s, coins 2
+//   level 2: completed in 27.5 s, coins 9
+//   completed: 2/3
+//
+// The runtime's start scene must have been requested and the current store must be a fresh one (the program
+// gives the bot a store in memory, so the player's progress is neither read nor touched); frames are 1/60 s.
+// Returns the program's exit code.
+int RunAutoplay(platform::Runtime& runtime, int levels, std::ostream& out);
+
+}  // namespace rolvand::app

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/autoplay/autoplay_bot.h"
+#include "platform/scene/ref.h"
+
+namespace platform {
+class Runtime;
+}
+
+namespace Rolvand::Scripts::Autoplay {
+
+// How one attempt at a level ended.
+struct AutoplayResult {
+    int level = 0;           // the level's number as the player sees it (1 for the first)
+    bool completed = false;  // false: the character died, or the attempt ran out of time
+    float seconds = 0.0f;    // game time from the first tap to the end
+    int coins = 0;           // coins earned in the attempt
+
+    // "level 3: completed in 24.6 s, coins 17"
+    std::string Line() const;
+};
+
+// The bot playing a number of attempts in a runtime whose start scene is loading: each frame it feeds the bot's
+// finger to the input and runs the frame, and it watches the level's character to see an attempt begin (a new
+// character in a new level scene) and end (the level completed, the character dead). A failed attempt is
+// retried through the level-failed panel, so every attempt is one result.
+//
+// Requirements:
+// - The runtime, the content and the store are the caller's; the session only feeds input and runs frames.
+// - An attempt that neither wins nor dies within ATTEMPT_LIMIT_SECONDS of game time counts as failed, and its
+//   scene is loaded again, as a player would give up and start the level over.
+// - When no level comes up to play for WAIT_LIMIT_FRAMES (a scene that cannot be loaded, a build without a
+//   level), the session gives up instead of running for ever: GaveUp() tells, and Done() holds.
+class AutoplaySession {
+public:
+    static constexpr float ATTEMPT_LIMIT_SECONDS = 240.0f;
+    static constexpr int WAIT_LIMIT_FRAMES = 60 * 60;
+
+    AutoplaySession(platform::Runtime& runtime, int attempts, float frameTime = 1.0f / 60.0f);
+
+    // One frame of play; false once every attempt has a result (and then it runs nothing).
+    bool Frame();
+    bool Done() const { return _gaveUp || static_cast<int>(_results.size()) >= _attempts; }
+    bool GaveUp() const { return _gaveUp; }
+
+    const std::vector<AutoplayResult>& Results() const { return _results; }
+    int CompletedCount() const;
+    // "completed: 2/3"
+    std::string Summary() const;
+
+    // Told of each result as soon as it is known.
+    std::function<void(const AutoplayResult&)> OnResult;
+
+private:
+    void Observe();
+    void Finish(bool completed);
+
+    platform::Runtime& _runtime;
+    int _attempts;
+    float _frameTime;
+    AutoplayBot _bot;
+    std::vector<AutoplayResult> _results;
+
+    platform::Ref<Character::Character> _character;  // of the attempt under way
+    bool _inAttempt = false;
+    bool _gaveUp = false;
+    int _waitingFrames = 0;
+    bool _started = false;
+    float _attemptStart = 0.0f;
+    int _level = 0;
+    int _coinsAtStart = 0;
+};
+
+}  // namespace Rolvand::Scripts::Autoplay
