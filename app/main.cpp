@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "app/automation.h"
-#include "app/autoplay_runner.h"
 #include "app/command_line.h"
 #include "app/offscreen.h"
 #include "app/window_app.h"
 #include "core/core_types.h"
 #include "game/game_types.h"
+#include "game/level/level_checker.h"
 #include "platform/content/content_database.h"
 #include "platform/platform_types.h"
 #include "platform/runtime/log.h"
@@ -47,7 +47,12 @@ int CheckContent(const std::string& contentDir)
 {
     platform::Runtime runtime;
     platform::ContentDatabase content(contentDir);
-    const platform::ContentErrors errors = content.CheckAll();
+    platform::ContentErrors errors = content.CheckAll();
+    // The levels are opened only when every file reads: a broken file would be reported again by each level.
+    if (errors.empty()) {
+        content.Install(runtime.GetWorld());
+        Rolvand::Scripts::LevelDatas::CheckLevels(runtime, errors);
+    }
     for (const platform::ContentError& e : errors)
         std::printf("%s\n", e.ToString().c_str());
     if (errors.empty()) {
@@ -95,10 +100,8 @@ int Run(const rolvand::app::CommandLine& cl)
     }
     content.Install(runtime.GetWorld());
 
-    // The bot plays from a fresh start and leaves the player's progress alone.
-    std::unique_ptr<platform::KeyValueStore> store = cl.autoplay
-        ? std::make_unique<platform::MemoryStore>()
-        : OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
+    std::unique_ptr<platform::KeyValueStore> store =
+        OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
     platform::Store::SetCurrent(store.get());
 
     if (cl.events) {
@@ -137,8 +140,6 @@ int Run(const rolvand::app::CommandLine& cl)
     if (cl.automation) {
         // Answers go to standard output, so the log stays on standard error.
         result = rolvand::app::RunAutomation(runtime, std::cin, std::cout);
-    } else if (cl.autoplay) {
-        result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout);
     } else if (!cl.screenshot.empty()) {
         if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;

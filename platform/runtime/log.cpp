@@ -43,6 +43,7 @@ void Log::Write(LogLevel level, std::string_view line)
 }
 
 void Log::SetEcho(bool enabled) { State().echo = enabled; }
+bool Log::EchoEnabled() { return State().echo; }
 void Log::SetEchoInfo(bool enabled) { State().echoInfo = enabled; }
 
 LogCapture::LogCapture() { State().captures.push_back(this); }

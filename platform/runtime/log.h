@@ -20,6 +20,7 @@ public:
 
     // Standard error echo; the test fixture turns it off, the program keeps it on.
     static void SetEcho(bool enabled);
+    static bool EchoEnabled();
     // Info lines on standard error; off for tools that print their own results (--check-content, --events).
     static void SetEchoInfo(bool enabled);
 };

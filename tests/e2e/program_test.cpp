@@ -9,6 +9,7 @@
 #include <string>
 
 #include "game/game_types.h"
+#include "game/level/level_checker.h"
 #include "platform/content/content_database.h"
 #include "tests/support/temp_content.h"
 #include "tests/support/test_world.h"
@@ -107,8 +108,38 @@ TEST(ContentCheck, EveryShippedFileLoadsInProcessToo)
     rolvand::testing::TestWorld world;
     Rolvand::Scripts::RegisterGameTypes();
     platform::ContentDatabase database(ROLVAND_CONTENT_DIR);
+    platform::ContentErrors errors = database.CheckAll();
+    ASSERT_TRUE(errors.empty()) << errors.front().ToString();
+    database.Install(world.World());
+    Rolvand::Scripts::LevelDatas::CheckLevels(world.Runtime(), errors);
     std::string all;
-    for (const auto& e : database.CheckAll())
+    for (const auto& e : errors)
         all += e.ToString() + "\n";
     EXPECT_EQ(all, "");
+}
+
+TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
+{
+    rolvand::testing::TempContent copy;
+    std::filesystem::copy(ROLVAND_CONTENT_DIR, copy.Directory(),
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    // Level 1: the finish moved onto the island across the gap, the spawner off the ground.
+    auto edit = [&](const std::string& file, const std::string& from, const std::string& to) {
+        const std::string path = copy.Directory() + "/" + file;
+        std::ifstream in(path);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << file << " has no " << from;
+        text.replace(at, from.size(), to);
+        copy.Write(file, text);
+    };
+    edit("scenes/level_01.json", R"("prefab": "finish_line")", R"("prefab": "finish_line", "set": {":position": [0, 0, 52]})");
+    edit("scenes/level_02.json", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    0,", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    40,");
+    const Result r = RunProgram("--check-content --content-dir " + copy.Directory());
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find("scenes/level_01.json: FinishLine: the finish line cannot be reached"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("scenes/level_02.json: PlayerSpawner: the player spawner does not stand on the navigation mesh"),
+        std::string::npos)
+        << r.output;
 }
