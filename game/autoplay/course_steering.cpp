@@ -101,25 +101,48 @@ CourseSteering::Decision CourseSteering::Decide(const Character::Character& char
 
 // An unopened coin chest first (the ball opens it and its payout ends the level), then the finish line, then
 // whatever enemy is nearest; with none of these the character stays where it is.
-glm::vec3 CourseSteering::Goal(const Character::Character& character) const
+glm::vec3 CourseSteering::Goal(const Character::Character& character)
 {
     const glm::vec3 feet = character.GetTransform().Position();
-    std::optional<glm::vec3> best;
-    auto consider = [&](glm::vec3 at) {
-        if (!best || glm::distance(at, feet) < glm::distance(*best, feet))
-            best = at;
-    };
+    const float now = platform::Time::Now();
+    glm::vec3 enemy;
+    if (now < _huntUntil && NearestEnemy(feet, enemy))
+        return enemy;
+
+    std::optional<glm::vec3> goal;
     for (const Market::CoinChest* chest : platform::FindObjectsOfType<Market::CoinChest>())
-        if (!chest->IsOpened())
-            consider(chest->GetTransform().Position());
-    if (best)
-        return *best;
-    if (const InGame::FinishLine* finish = platform::FindObjectOfType<InGame::FinishLine>())
-        return finish->GetTransform().Position();
-    for (const Enemy::Enemy* e : platform::FindObjectsOfType<Enemy::Enemy>())
-        if (IsLiveEnemy(*e))
-            consider(e->GetTransform().Position());
-    return best.value_or(feet);
+        if (!chest->IsOpened() && (!goal || glm::distance(chest->GetTransform().Position(), feet) < glm::distance(*goal, feet)))
+            goal = chest->GetTransform().Position();
+    if (!goal)
+        if (const InGame::FinishLine* finish = platform::FindObjectOfType<InGame::FinishLine>())
+            goal = finish->GetTransform().Position();
+    if (!goal)
+        return NearestEnemy(feet, enemy) ? enemy : feet;
+
+    const float distance = glm::length(Flat(*goal - feet));
+    if (_bestGoalDistance < 0.0f || distance < _bestGoalDistance - 1.0f) {
+        _bestGoalDistance = distance;
+        _bestGoalTime = now;
+    } else if (now - _bestGoalTime > GOAL_STALL_SECONDS && NearestEnemy(feet, enemy)) {
+        _huntUntil = now + HUNT_SECONDS;
+        _bestGoalDistance = -1.0f;
+        return enemy;
+    }
+    return *goal;
+}
+
+bool CourseSteering::NearestEnemy(glm::vec3 from, glm::vec3& at) const
+{
+    bool found = false;
+    for (const Enemy::Enemy* e : platform::FindObjectsOfType<Enemy::Enemy>()) {
+        if (!IsLiveEnemy(*e))
+            continue;
+        const glm::vec3 p = e->GetTransform().Position();
+        if (!found || glm::distance(p, from) < glm::distance(at, from))
+            at = p;
+        found = true;
+    }
+    return found;
 }
 
 // Along the shortest way over the navigation mesh; straight at the goal where the mesh has no way (or the

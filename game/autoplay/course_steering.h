@@ -45,6 +45,10 @@ public:
     static constexpr float STUCK_SECONDS = 1.2f;
     static constexpr float STUCK_DISTANCE = 0.8f;
     static constexpr float DETOUR_SECONDS = 0.8f;
+    // Getting no nearer the goal for GOAL_STALL_SECONDS (a way the character will not take), it goes after the
+    // enemies for HUNT_SECONDS: a level whose enemies are all cleaned ends too.
+    static constexpr float GOAL_STALL_SECONDS = 6.0f;
+    static constexpr float HUNT_SECONDS = 15.0f;
 
     Decision Decide(const Character::Character& character);
     void Reset();
@@ -55,7 +59,8 @@ private:
         float driftZ = 0.0f;  // units per second along world z (a moving killer plane)
     };
 
-    glm::vec3 Goal(const Character::Character& character) const;
+    glm::vec3 Goal(const Character::Character& character);
+    bool NearestEnemy(glm::vec3 from, glm::vec3& at) const;
     glm::vec2 RouteDirection(glm::vec3 from, glm::vec3 goal);
     bool GatherDirection(const Character::Character& character, glm::vec2& direction) const;
     bool DodgeDirection(const Character::Character& character, glm::vec2& direction) const;
@@ -75,6 +80,9 @@ private:
     float _progressTime = -1.0f;
     float _detourUntil = -1.0f;
     float _detourSign = 1.0f;
+    float _bestGoalDistance = -1.0f;
+    float _bestGoalTime = 0.0f;
+    float _huntUntil = -1.0f;
 };
 
 }  // namespace Rolvand::Scripts::Autoplay
