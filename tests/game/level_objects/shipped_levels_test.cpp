@@ -96,7 +96,9 @@ struct ShippedLevel : ::testing::Test {
 TEST_F(ShippedLevel, EveryLevelEndsAtOneFinishLineOnTheGroundAheadAndCrossingItCompletesTheLevelOnce)
 {
     for (const char* scene : {"level_01", "level_02", "level_03", "props_01", "props_02", "traps_01", "traps_02",
-             "bonus_01", "chest_01", "enemy_zones", "wave_01"}) {
+             "bonus_01", "chest_01", "enemy_zones", "wave_01", "forest_shooters_01", "forest_bridges_01",
+             "forest_traps_01", "forest_bonus_01", "night_traps_01", "night_wave_01", "night_chest_01",
+             "night_gauntlet_01", "night_wave_02"}) {
         SCOPED_TRACE(scene);
         Open(scene);
         const auto lines = platform::FindObjectsOfType<InGame::FinishLine>();
