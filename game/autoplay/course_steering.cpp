@@ -294,7 +294,7 @@ bool CourseSteering::IsSafe(const Character::Character& character, glm::vec2 dir
         const float there = HazardDistance(p, ahead / RUN_SPEED);
         if (there < KILLER_CLEARANCE && there <= here)
             return false;
-        if (ahead <= BLOCK_LOOK_AHEAD && IsBlocked(character, p))
+        if (ahead <= BLOCK_LOOK_AHEAD && IsBlocked(p))
             return false;
     }
     return true;
@@ -320,7 +320,7 @@ float CourseSteering::HazardDistance(glm::vec3 feet, float seconds) const
     return nearest;
 }
 
-bool CourseSteering::IsBlocked(const Character::Character& character, glm::vec3 feet) const
+bool CourseSteering::IsBlocked(glm::vec3 feet) const
 {
     for (const platform::Collider* c :
         platform::Physics::OverlapSphere(feet + glm::vec3(0.0f, 0.9f, 0.0f), 0.35f, SOLID_MASK, false)) {

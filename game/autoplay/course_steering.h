@@ -68,7 +68,7 @@ private:
     glm::vec2 SafeDirection(const Character::Character& character, glm::vec2 wanted) const;
     bool IsSafe(const Character::Character& character, glm::vec2 direction) const;
     float HazardDistance(glm::vec3 feet, float seconds) const;
-    bool IsBlocked(const Character::Character& character, glm::vec3 feet) const;
+    bool IsBlocked(glm::vec3 feet) const;
     void CollectHazards();
     glm::vec2 Unstick(const Character::Character& character, glm::vec2 wanted, bool pushing);
 
