@@ -258,8 +258,14 @@ std::vector<PaintedSprite> PaintUiSprites()
     s.push_back({"ball_snow", BallIcon({0.97f, 0.98f, 1, 1}, {0.72f, 0.80f, 0.92f, 1}, {0.82f, 0.88f, 0.96f, 1}), {}});
     s.push_back({"ball_ice", BallIcon({0.72f, 0.90f, 1, 1}, {0.32f, 0.62f, 0.90f, 1}, {0.55f, 0.80f, 0.98f, 1}), {}});
     s.push_back({"ball_fire", BallIcon({1, 0.66f, 0.45f, 1}, {0.85f, 0.28f, 0.17f, 1}, {1, 0.85f, 0.3f, 1}), {}});
+    s.push_back({"ball_candy", BallIcon({1, 0.80f, 0.88f, 1}, {0.88f, 0.27f, 0.48f, 1}, {1, 0.98f, 1, 1}), {}});
+    s.push_back({"ball_crystal", BallIcon({0.80f, 0.96f, 0.94f, 1}, {0.18f, 0.66f, 0.62f, 1}, {0.95f, 1, 1, 1}), {}});
+    s.push_back({"ball_gold", BallIcon({1, 0.86f, 0.42f, 1}, {0.75f, 0.53f, 0.10f, 1}, {1, 0.97f, 0.70f, 1}), {}});
     s.push_back({"character_hero", CharacterIcon({0.18f, 0.42f, 0.85f, 1}, {0.85f, 0.20f, 0.20f, 1}, {0.94f, 0.78f, 0.63f, 1}), {}});
     s.push_back({"character_ninja", CharacterIcon({0.17f, 0.17f, 0.20f, 1}, {0.70f, 0.15f, 0.17f, 1}, {0.91f, 0.73f, 0.58f, 1}), {}});
+    s.push_back({"character_elf", CharacterIcon({0.25f, 0.61f, 0.29f, 1}, {0.78f, 0.20f, 0.23f, 1}, {0.94f, 0.78f, 0.63f, 1}), {}});
+    s.push_back({"character_explorer", CharacterIcon({0.91f, 0.52f, 0.18f, 1}, {0.48f, 0.31f, 0.16f, 1}, {0.94f, 0.78f, 0.63f, 1}), {}});
+    s.push_back({"character_knight", CharacterIcon({0.65f, 0.69f, 0.75f, 1}, {0.18f, 0.37f, 0.72f, 1}, {0.94f, 0.78f, 0.63f, 1}), {}});
     return s;
 }
 
