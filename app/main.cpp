@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/automation.h"
+#include "app/autoplay_runner.h"
 #include "app/command_line.h"
 #include "app/offscreen.h"
 #include "app/window_app.h"
@@ -100,8 +101,10 @@ int Run(const rolvand::app::CommandLine& cl)
     }
     content.Install(runtime.GetWorld());
 
-    std::unique_ptr<platform::KeyValueStore> store =
-        OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
+    // The bot plays from a fresh start and leaves the player's progress alone.
+    std::unique_ptr<platform::KeyValueStore> store = cl.autoplay
+        ? std::make_unique<platform::MemoryStore>()
+        : OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
     platform::Store::SetCurrent(store.get());
 
     if (cl.events) {
@@ -140,6 +143,8 @@ int Run(const rolvand::app::CommandLine& cl)
     if (cl.automation) {
         // Answers go to standard output, so the log stays on standard error.
         result = rolvand::app::RunAutomation(runtime, std::cin, std::cout);
+    } else if (cl.autoplay) {
+        result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout);
     } else if (!cl.screenshot.empty()) {
         if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;
