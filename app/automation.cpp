@@ -96,7 +96,17 @@ Json Run(platform::Runtime& runtime, const Json& command, bool& quit)
         const bool pressed = action == "down" || (action == "move" && platform::Input::PointerHeld());
         platform::Input::Feed(action == "up" ? false : pressed || action == "down", at);
     } else if (cmd == "tap") {
-        platform::SceneObject* object = platform::FindObjectByPath(Text(command, "object"));
+        // "index" picks one of several objects on the same path (the tiles of a list), in scene order.
+        platform::SceneObject* object = nullptr;
+        if (command.contains("index")) {
+            int index = static_cast<int>(Number(command, "index"));
+            platform::World::Current().ForEachLiveObject([&](platform::SceneObject& o) {
+                if (!object && o.ActiveInHierarchy() && platform::PathOf(o) == Text(command, "object") && index-- == 0)
+                    object = &o;
+            });
+        } else {
+            object = platform::FindObjectByPath(Text(command, "object"));
+        }
         auto* rect = object ? object->GetComponent<platform::RectTransform>() : nullptr;
         if (!rect || !object->ActiveInHierarchy())
             throw Failure{"no active UI object '" + Text(command, "object") + "'"};

@@ -15,6 +15,7 @@ namespace rolvand::app {
 //   {"cmd": "step", "frames": 30}                      -> {"ok": true, "frame": 31, "time": 0.516}
 //   {"cmd": "pointer", "action": "down", "x": 540, "y": 400}    (also "move" and "up"; pixels from the bottom-left)
 //   {"cmd": "tap", "object": "UI/MainMenu/MarketButton"}  a press and a release on the middle of a UI object
+//   {"cmd": "tap", "object": "UI/MarketPanel/MarketMainPanel/Items/MarketTile", "index": 1}  the second of that name
 //   {"cmd": "get", "object": "StatsManager", "component": "StatsManager", "field": "ballDatas"}
 //   {"cmd": "get", "type": "Character", "field": "FallForce"}   the first active component of that type
 //   {"cmd": "set", "object": "...", "component": "...", "field": "...", "value": 3}

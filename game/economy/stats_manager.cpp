@@ -209,6 +209,7 @@ void StatsManager::Reflect(platform::TypeBuilder<StatsManager>& t)
     t.Field("giftBoxItems", &StatsManager::giftBoxItems)
         .Field("ballDatas", &StatsManager::ballDatas)
         .Field("characterDatas", &StatsManager::characterDatas)
+        .Method("AddCoins", &StatsManager::AddCoins)
         .Method("ClearUnlockableItemDatas", &StatsManager::ClearUnlockableItemDatas)
         .Method("ClearStore", &StatsManager::ClearStore);
 }

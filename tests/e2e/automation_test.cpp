@@ -92,3 +92,32 @@ TEST(Automation, ProgressMadeInOneRunIsThereInTheNext)
     ASSERT_EQ(second.size(), 3u);
     EXPECT_TRUE(Has(second[0], R"("value":1)")) << second[0];
 }
+
+TEST(Automation, ABallBoughtInTheMarketIsStillOwnedAfterARestart)
+{
+    rolvand::testing::TempContent folder;
+    const std::string data = folder.Directory() + "/data";
+    const auto first = Session(data, {
+        R"({"cmd": "step", "frames": 5})",
+        R"({"cmd": "call", "type": "StatsManager", "method": "AddCoins", "argument": 1000})",
+        R"({"cmd": "tap", "object": "UI/MainMenu/BallsButton"})",
+        R"({"cmd": "tap", "object": "UI/MarketPanel/MarketMainPanel/Items/MarketTile", "index": 1})",
+        R"({"cmd": "tap", "object": "UI/MarketPanel/MarketMainPanel/BuyButton"})",
+        R"({"cmd": "store", "key": "Coin"})",
+    });
+    ASSERT_EQ(first.size(), 6u);
+    for (const std::string& answer : first)
+        EXPECT_TRUE(Has(answer, R"("ok":true)")) << answer;
+    EXPECT_TRUE(Has(first[5], R"("value":750)")) << "the ice ball costs 250: " << first[5];
+
+    const auto second = Session(data, {
+        R"({"cmd": "step", "frames": 5})",
+        R"({"cmd": "store", "key": "Unlocked:balls/ice"})",
+        R"({"cmd": "store", "key": "CurrentBall"})",
+        R"({"cmd": "store", "key": "Coin"})",
+    });
+    ASSERT_EQ(second.size(), 4u);
+    EXPECT_TRUE(Has(second[1], R"("value":1)")) << second[1];
+    EXPECT_TRUE(Has(second[2], R"("value":1)")) << "still equipped: " << second[2];
+    EXPECT_TRUE(Has(second[3], R"("value":750)")) << second[3];
+}
