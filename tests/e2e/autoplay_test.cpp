@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/temp_content.h"
 
 namespace {
@@ -23,15 +20,9 @@ struct BotRun {
 BotRun Autoplay(const std::string& arguments)
 {
     BotRun r;
-    const std::string command = std::string(ROLVAND_BINARY) + " --headless --autoplay " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe))
-        r.output += buffer.data();
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const rolvand::testing::ProgramRun run = rolvand::testing::RunProgram("--headless --autoplay " + arguments);
+    r.exitCode = run.exitCode;
+    r.output = run.output;
     std::istringstream in(r.output);
     for (std::string line; std::getline(in, line);)
         if (line.rfind("level ", 0) == 0 || line.rfind("completed: ", 0) == 0)

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,30 +7,14 @@
 #include "game/game_types.h"
 #include "game/level/level_checker.h"
 #include "platform/content/content_database.h"
+#include "tests/support/program_run.h"
 #include "tests/support/temp_content.h"
 #include "tests/support/test_world.h"
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error
-};
-
-Result RunProgram(const std::string& arguments)
-{
-    Result r;
-    const std::string command = std::string(ROLVAND_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return r;
-    std::array<char, 4096> buffer{};
-    while (std::fgets(buffer.data(), buffer.size(), pipe))
-        r.output += buffer.data();
-    const int status = pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using Result = rolvand::testing::ProgramRun;
+using rolvand::testing::RunProgram;
 
 struct Program : ::testing::Test {
     rolvand::testing::TempContent data;  // only its directory is used, as the data folder
