@@ -24,6 +24,7 @@
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 
+#include "bench/bench_level.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_data.h"
 #include "platform/navigation/navigation_world.h"
@@ -37,51 +38,17 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr float STEP = 0.02f;  // one frame is one physics step
 constexpr int WARMUP_FRAMES = 60;
 constexpr int MEASURED_FRAMES = 400;
-constexpr float LEVEL_WIDTH = 60.0f;
-constexpr float LEVEL_LENGTH = 250.0f;
-constexpr int GROUND_LAYER = 13;
-constexpr int WALL_LAYER = 0;
-constexpr int CHARACTER_LAYER = 8;
-constexpr int AGENT_LAYER = 10;
 constexpr int BALL_LAYER = 9;
-constexpr float AGENT_RADIUS = 0.4f;
-constexpr float AGENT_HEIGHT = 1.8f;
 constexpr float AGENT_SPEED = 3.5f;
-constexpr float CHARACTER_SPEED = 4.0f;
 
 // --- The level, shared by both runs ----------------------------------------------------------------------
 
-struct Box {
-    glm::vec3 center;
-    glm::vec3 size;
-};
-
-// The border and rows of walls that leave a lane down the middle, alternating sides.
-std::vector<Box> Walls()
-{
-    std::vector<Box> walls;
-    walls.push_back({{-LEVEL_WIDTH / 2, 1, LEVEL_LENGTH / 2}, {1, 2, LEVEL_LENGTH}});
-    walls.push_back({{LEVEL_WIDTH / 2, 1, LEVEL_LENGTH / 2}, {1, 2, LEVEL_LENGTH}});
-    walls.push_back({{0, 1, 0}, {LEVEL_WIDTH, 2, 1}});
-    walls.push_back({{0, 1, LEVEL_LENGTH}, {LEVEL_WIDTH, 2, 1}});
-    for (int i = 1; i < 25; ++i) {
-        const float side = i % 2 ? -1.0f : 1.0f;
-        walls.push_back({{side * 17.0f, 1, i * 10.0f}, {22, 2, 0.6f}});
-    }
-    return walls;
-}
-
-// Where the character walks: up and down the middle lane.
-glm::vec3 CharacterTarget(int frame)
-{
-    const float period = 2.0f * (LEVEL_LENGTH - 20.0f) / CHARACTER_SPEED;
-    const float t = std::fmod(frame * STEP, period) / period;
-    const float z = 10.0f + (LEVEL_LENGTH - 20.0f) * (t < 0.5f ? 2.0f * t : 2.0f - 2.0f * t);
-    return {std::sin(frame * STEP * 0.7f) * 3.0f, 1.0f, z};
-}
+glm::vec3 CharacterTarget(int frame) { return bench::CharacterTarget(frame, STEP, 1.0f); }
 
 float BallScale(int frame) { return 1.0f + std::fmod(frame * 0.004f, 2.0f); }
 

@@ -20,6 +20,7 @@
 
 #include <glm/glm.hpp>
 
+#include "bench/bench_level.h"
 #include "game/enemies/enemy.h"
 #include "game/enemies/enemy_spawner.h"
 #include "game/game_types.h"
@@ -38,47 +39,14 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr float FRAME = 1.0f / 60.0f;
 constexpr int WARMUP_FRAMES = 60;
 constexpr int MEASURED_FRAMES = 600;
 constexpr int AGENTS = 400;
-constexpr float LEVEL_WIDTH = 60.0f;
-constexpr float LEVEL_LENGTH = 250.0f;
-constexpr int GROUND_LAYER = 13;
-constexpr int WALL_LAYER = 0;
-constexpr int CHARACTER_LAYER = 8;
-constexpr int AGENT_LAYER = 10;
-constexpr float AGENT_RADIUS = 0.4f;
-constexpr float AGENT_HEIGHT = 1.8f;
-constexpr float CHARACTER_SPEED = 4.0f;
 
-struct Box {
-    glm::vec3 center;
-    glm::vec3 size;
-};
-
-// bench_physics_nav's level: the border and rows of walls that leave a lane down the middle.
-std::vector<Box> Walls()
-{
-    std::vector<Box> walls;
-    walls.push_back({{-LEVEL_WIDTH / 2, 1, LEVEL_LENGTH / 2}, {1, 2, LEVEL_LENGTH}});
-    walls.push_back({{LEVEL_WIDTH / 2, 1, LEVEL_LENGTH / 2}, {1, 2, LEVEL_LENGTH}});
-    walls.push_back({{0, 1, 0}, {LEVEL_WIDTH, 2, 1}});
-    walls.push_back({{0, 1, LEVEL_LENGTH}, {LEVEL_WIDTH, 2, 1}});
-    for (int i = 1; i < 25; ++i) {
-        const float side = i % 2 ? -1.0f : 1.0f;
-        walls.push_back({{side * 17.0f, 1, i * 10.0f}, {22, 2, 0.6f}});
-    }
-    return walls;
-}
-
-glm::vec3 CharacterTarget(int frame)
-{
-    const float period = 2.0f * (LEVEL_LENGTH - 20.0f) / CHARACTER_SPEED;
-    const float t = std::fmod(frame * FRAME, period) / period;
-    const float z = 10.0f + (LEVEL_LENGTH - 20.0f) * (t < 0.5f ? 2.0f * t : 2.0f - 2.0f * t);
-    return {std::sin(frame * FRAME * 0.7f) * 3.0f, 0.0f, z};
-}
+glm::vec3 CharacterTarget(int frame) { return bench::CharacterTarget(frame, FRAME, 0.0f); }
 
 void Level()
 {
