@@ -14,6 +14,7 @@
 #include "platform/physics/joint.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/world.h"
+#include "tests/game/enemies/enemy_event_log.h"
 #include "tests/game/enemies/enemy_world.h"
 
 using Rolvand::Scripts::Enemy::Enemy;
@@ -22,16 +23,7 @@ using rolvand::testing::EnemyWorld;
 
 namespace {
 
-struct EventLog {
-    EventLog()
-    {
-        dead = Enemy::OnEnemyDead.Add([this](Enemy&) { lines.push_back("dead"); });
-        disabled = Enemy::OnEnemyDisabled.Add([this](Enemy&) { lines.push_back("disabled"); });
-    }
-    std::vector<std::string> lines;
-    platform::Subscription dead;
-    platform::Subscription disabled;
-};
+using EventLog = rolvand::testing::EnemyEventLog;
 
 platform::Color BodyColor(const Enemy& enemy)
 {

@@ -7,25 +7,13 @@
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/world.h"
+#include "tests/game/enemies/enemy_event_log.h"
 #include "tests/game/player/player_world.h"
 
 using Rolvand::Scripts::Enemy::Enemy;
 using rolvand::testing::PlayerWorld;
 
-namespace {
-
-struct EventLog {
-    EventLog()
-    {
-        dead = Enemy::OnEnemyDead.Add([this](Enemy&) { lines.push_back("dead"); });
-        disabled = Enemy::OnEnemyDisabled.Add([this](Enemy&) { lines.push_back("disabled"); });
-    }
-    std::vector<std::string> lines;
-    platform::Subscription dead;
-    platform::Subscription disabled;
-};
-
-}  // namespace
+using EventLog = rolvand::testing::EnemyEventLog;
 
 TEST(Enemy, ADeadEnemyLiesAsARagdollInItsDeadColourThenLeavesPlay)
 {
