@@ -179,8 +179,9 @@ TEST(CharacterMovementPhysics, GroundContactEndsTheFallAndOnlyGroundCounts)
         const bool landed = local.StepUntil([&] { return m.CharacterState() == CharacterStates::Staying &&
             c.GetTransform().Position().y < 1.5f; }, 180);
         EXPECT_EQ(landed, std::string(groundTag) == "Ground");
-        if (landed)
+        if (landed) {
             EXPECT_NEAR(m.TargetPosition().y, c.GetTransform().Position().y, 1e-4f);
+        }
     }
 }
 

@@ -30,8 +30,9 @@ TEST(UIMainMenu, TheFirstTouchStartsTheLevelUnlessItLandsOnASoundOrMarketButton)
         UiWorld w;
         const glm::vec2 at = c.target ? UiWorld::CenterOf(*(w.*(c.target))) : EMPTY_SCREEN;
         w.Tap(at);
-        if (c.target)
+        if (c.target) {
             ASSERT_EQ(platform::EventSystem::CurrentSelected(), (w.*(c.target)).Get());
+        }
         EXPECT_EQ(w.mainMenu->IsLevelStarted(), c.starts);
         EXPECT_EQ(w.Ui().CurrentPanel(), c.starts ? w.Ui().GameplayPanel.Get() : w.Ui().MainMenu.Get());
     }

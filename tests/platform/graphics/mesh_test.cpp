@@ -38,8 +38,9 @@ TEST(Mesh, BuiltInMeshesWindEveryFaceAboutItsOutwardNormal)
             const Mesh::Vertex &a = v[idx[i]], &b = v[idx[i + 1]], &d = v[idx[i + 2]];
             const glm::vec3 n = glm::normalize(glm::cross(b.position - a.position, d.position - a.position));
             EXPECT_GT(glm::dot(n, a.normal), 0.999f);
-            if (c.closed)
+            if (c.closed) {
                 EXPECT_GT(glm::dot(n, (a.position + b.position + d.position) / 3.0f), 0.0f);
+            }
             for (const auto* p : {&a, &b, &d}) {
                 low = glm::min(low, p->position);
                 high = glm::max(high, p->position);

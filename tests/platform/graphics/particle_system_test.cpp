@@ -211,8 +211,9 @@ TEST(ParticleSystem, ShapesEmitFromTheirVolumeInTheirDirections)
         }
         EXPECT_LE(farthest, c.maxDistance + 1e-4f);
         EXPECT_LE(widest, c.maxAngle + 1e-2f);
-        if (c.maxDistance > 0.0f)
+        if (c.maxDistance > 0.0f) {
             EXPECT_GT(farthest, c.maxDistance * 0.8f);  // the volume is used, not only its centre
+        }
         if (c.maxAngle >= 180.0f)
             EXPECT_LT(lowestZ, -0.8f);  // every direction, backward too
         else

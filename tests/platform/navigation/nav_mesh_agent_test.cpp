@@ -110,8 +110,9 @@ TEST(NavMeshAgent, ThreeHundredAgentsChasingAMovingTargetStayOnTheMeshAndCloseIn
                 ASSERT_LT(std::abs(p.x), 29.6f);
                 ASSERT_LT(std::abs(p.z), 29.6f);
             }
-        if (frame == 60 * 15 - 1)
+        if (frame == 60 * 15 - 1) {
             EXPECT_LT(meanDistance(target), startDistance * 0.5f);
+        }
     }
     EXPECT_EQ(NavigationWorld::Current().CrowdCount(), 300);
 }

@@ -68,8 +68,9 @@ TEST(Raycast, MasksLengthsAndTriggersPickTheHit)
         EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
         const bool onBody = std::string(c.hit) == "Child";
         EXPECT_EQ(hit.rigidbody != nullptr, onBody);
-        if (onBody)
+        if (onBody) {
             EXPECT_EQ(&hit.rigidbody->Owner(), FindObject("Body"));
+        }
     }
 }
 

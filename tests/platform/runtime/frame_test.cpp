@@ -51,8 +51,9 @@ TEST(Frame, FixedStepsFollowGameTimeAndASlowFrameIsCapped)
         world.Step(c.frames);
         Time::SetTimeScale(1.0f);
         EXPECT_EQ(counter.physicsSteps, c.expectedSteps);
-        if (c.expectedSteps > 0)
+        if (c.expectedSteps > 0) {
             EXPECT_FLOAT_EQ(counter.physicsDelta, 0.02f);
+        }
     }
 }
 
