@@ -148,6 +148,8 @@ void LevelManager::CompleteLevel()
         _currentLevelConcept = LevelConcepts[index < 0 ? 0 : static_cast<std::size_t>(index + 1) % LevelConcepts.size()];
     }
     platform::Store::Current().SetInt(LEVEL, _currentLevel);
+    // The completed level is stored: so are the coins it paid, or a program ended before DEVAM loses them.
+    StatsManager::Instance().SaveCoinAmount();
 }
 
 void LevelManager::PassLevelWithAd()
@@ -169,6 +171,7 @@ void LevelManager::LevelFailed()
         return;
     AudioManager::Instance().SetBackgroundMusicVolume(0.4f);
     AdjustEventManager::Instance().CallLevelFailEvent();
+    StatsManager::Instance().SaveCoinAmount();
 }
 
 void LevelManager::Reflect(platform::TypeBuilder<LevelManager>& t)
