@@ -7,8 +7,10 @@
 #include "game/enemies/enemy_spawner.h"
 #include "game/enemies/wave_spawner_selector.h"
 #include "game/level_objects/coin_chest.h"
+#include "game/level/level_manager.h"
 #include "game/level_objects/finish_line.h"
 #include "game/player/player_spawner.h"
+#include "platform/content/content_database.h"
 #include "platform/navigation/nav_mesh.h"
 #include "platform/navigation/navigation_world.h"
 #include "platform/base/log.h"
@@ -101,6 +103,29 @@ void CheckCoinChests(LevelCheck& check)
     }
 }
 
+// The start scene's managers, read from their authored fields without running them (built dormant into the
+// staging scene, then discarded).
+void CheckStartScene(platform::World& world, platform::ContentErrors& errors)
+{
+    platform::ContentDatabase* database = platform::ContentDatabase::Current();
+    if (!database || world.BuildList().empty())
+        return;
+    LevelCheck check{"scenes/" + world.BuildList().front() + ".json", errors};
+    platform::ContentErrors unreadable;
+    world.DiscardStaging();
+    if (database->BuildScene(world.BuildList().front(), world.Staging(), unreadable)) {
+        for (const auto& object : world.Staging().Objects()) {
+            const auto* manager = object->GetComponent<Managers::LevelManager>();
+            if (!manager)
+                continue;
+            for (std::size_t i = 0; i < manager->LevelDatas.size(); ++i)
+                if (!manager->LevelDatas[i])
+                    check.Error(object->Name(), "LevelDatas[" + std::to_string(i) + "] is empty: every catalogue entry names a level");
+        }
+    }
+    world.DiscardStaging();
+}
+
 }  // namespace
 
 void CheckLevels(platform::Runtime& runtime, platform::ContentErrors& errors)
@@ -109,6 +134,7 @@ void CheckLevels(platform::Runtime& runtime, platform::ContentErrors& errors)
     runtime.Service<platform::NavigationWorld>();
     platform::World& world = runtime.GetWorld();
     const std::vector<std::string> scenes = world.BuildList();
+    CheckStartScene(world, errors);
     // The levels' own complaints (there are no managers here) are not the check's findings.
     const bool echo = platform::Log::EchoEnabled();
     platform::Log::SetEcho(false);

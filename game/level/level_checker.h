@@ -8,8 +8,8 @@ class Runtime;
 
 namespace Rolvand::Scripts::LevelDatas {
 
-// What a level designer can get wrong that reading the files cannot show, found by opening every level of the
-// build with its navigation mesh: one player spawner, standing on the mesh; a finish line reachable from it;
+// What a level designer can get wrong that reading the files cannot show: in the start scene, a level catalogue
+// with an empty entry; and, found by opening every level of the build with its navigation mesh: one player spawner, standing on the mesh; a finish line reachable from it;
 // enemy spawn areas on the mesh; a wave level with four spawners and a selector; a coin chest whose pool holds
 // its payout. Needs a running runtime in which the content is installed; loads each level in turn (its hooks
 // run, its errors go to `errors` named by file and object).

@@ -52,6 +52,7 @@ private:
     void OnSceneLoaded(platform::Scene& scene) override;
 
     void InitCurrentLevel();
+    void AdvanceLevel();
     void LoadScene(const LevelDatas::LevelData& levelData);
     int ConceptIndex(const LevelDatas::LevelConcept* theme) const;
     // True for the first ending (completion or loss) of the loaded level, false (and logged) for any later one.
