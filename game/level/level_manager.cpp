@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "game/economy/stats_manager.h"
 #include "game/services/adjust_event_manager.h"
@@ -73,6 +74,10 @@ void LevelManager::InitCurrentLevel()
         LevelDatas.erase(empty, LevelDatas.end());
     }
     _currentLevel = store.GetInt(LEVEL, 0);
+    if (_startAt >= 0) {
+        _currentLevel = std::exchange(_startAt, -1);
+        store.SetInt(LEVEL, _currentLevel);
+    }
     if (_currentLevel < 0) {
         // Only a hand-edited store holds one; the index counts levels played, so it starts again at the first.
         platform::Log::Warning("Stored level " + std::to_string(_currentLevel) + " is below 0; starting at the first level");
