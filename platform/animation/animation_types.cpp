@@ -1,5 +1,5 @@
 #include "platform/animation/animator.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/graphics/particle_system.h"
 #include "platform/platform_types.h"
 

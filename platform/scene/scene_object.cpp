@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
