@@ -1,4 +1,6 @@
+#include "platform/animation/animation_library.h"
 #include "platform/animation/animator.h"
+#include "platform/content/service_loader.h"
 #include "platform/scene/type_registry.h"
 #include "platform/graphics/particle_system.h"
 #include "platform/platform_types.h"
@@ -13,6 +15,16 @@ void RegisterAnimationTypes()
     RegisterEnum<ParticleSpace>("ParticleSpace", {{"Local", ParticleSpace::Local}, {"World", ParticleSpace::World}});
     RegisterStruct<ParticleBurst>("ParticleBurst");
     RegisterComponent<ParticleSystem>("ParticleSystem");
+    RegisterServiceLoader({.name = "animation",
+        .install = {},
+        .check =
+            [](const std::string& directory, ContentErrors& errors) {
+                AnimationLibrary& animations = AnimationLibrary::Instance();
+                animations.SetContentDirectory(directory);
+                for (ContentError& e : animations.CheckAll())
+                    errors.push_back(std::move(e));
+                animations.SetContentDirectory({});
+            }});
 }
 
 }  // namespace platform
