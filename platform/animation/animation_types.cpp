@@ -2,7 +2,6 @@
 #include "platform/animation/animator.h"
 #include "platform/content/service_loader.h"
 #include "platform/scene/type_registry.h"
-#include "platform/graphics/particle_system.h"
 #include "platform/platform_types.h"
 
 namespace platform {
@@ -10,11 +9,6 @@ namespace platform {
 void RegisterAnimationTypes()
 {
     RegisterComponent<Animator>("Animator");
-    RegisterEnum<ParticleShape>("ParticleShape",
-        {{"Point", ParticleShape::Point}, {"Sphere", ParticleShape::Sphere}, {"Cone", ParticleShape::Cone}});
-    RegisterEnum<ParticleSpace>("ParticleSpace", {{"Local", ParticleSpace::Local}, {"World", ParticleSpace::World}});
-    RegisterStruct<ParticleBurst>("ParticleBurst");
-    RegisterComponent<ParticleSystem>("ParticleSystem");
     RegisterServiceLoader({.name = "animation",
         .install = {},
         .check =
