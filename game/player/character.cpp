@@ -316,8 +316,9 @@ platform::Routine Character::FallRoutine(platform::Ref<platform::SceneObject> hi
 
 void Character::Die()
 {
-    // One ending per attempt: a won level is not lost afterwards, and a dead character dies once.
-    if (_isDead || _isLevelCompleted)
+    // One ending per attempt, and only once the level has been started: a won level is not lost afterwards,
+    // a dead character dies once, and nothing fails a level still on its main menu.
+    if (_isDead || _isLevelCompleted || !_isLevelStarted)
         return;
     _isPlayerControlled = false;
     StopAllRoutines();

@@ -191,6 +191,9 @@ TEST(Character, DeathStopsTheFallForGoodAndIgnoresLaterKills)
     PlayerWorld w;
     int died = 0;
     platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
+    w.Player().Die();  // on the main menu nothing fails the level
+    EXPECT_FALSE(w.Player().IsDead());
+    w.Player().LevelStart();
     w.SpawnEnemy(w.Player().GetTransform().Position());
     w.world.Step();
     ASSERT_TRUE(w.Player().IsFalling());
