@@ -8,11 +8,13 @@ class OverlayPainter {
 public:
     virtual ~OverlayPainter() = default;
     virtual void PaintOverlay(int framebufferWidth, int framebufferHeight) = 0;
+    // How many draw calls the last PaintOverlay made, for the renderer's frame figures.
+    virtual int LastDrawCalls() const { return 0; }
 };
 
 void AddOverlayPainter(OverlayPainter& painter, int order);
 void RemoveOverlayPainter(OverlayPainter& painter);
-// Calls every painter in order; the renderer calls this.
-void PaintOverlays(int framebufferWidth, int framebufferHeight);
+// Calls every painter in order and returns their draw calls; the renderer calls this.
+int PaintOverlays(int framebufferWidth, int framebufferHeight);
 
 }  // namespace platform

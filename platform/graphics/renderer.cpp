@@ -329,7 +329,8 @@ void Renderer::RenderFrame()
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        PaintOverlays(_width, _height);
+        _stats.overlayDrawCalls = PaintOverlays(_width, _height);
+        _stats.drawCalls += _stats.overlayDrawCalls;
         return;
     }
 
@@ -609,7 +610,8 @@ void Renderer::RenderFrame()
     glFrontFace(GL_CCW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    PaintOverlays(_width, _height);
+    _stats.overlayDrawCalls = PaintOverlays(_width, _height);
+    _stats.drawCalls += _stats.overlayDrawCalls;
 }
 
 }  // namespace platform

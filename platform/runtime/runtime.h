@@ -28,6 +28,10 @@ enum class FrameStage : std::uint8_t {
     Count
 };
 
+// The hooks the runtime calls on behaviours every frame or physics step. Each has its own list of the behaviours
+// whose type overrides it, so an empty hook costs nothing per behaviour.
+enum class StepHook : std::uint8_t { PhysicsStep, Frame, LateFrame, Count };
+
 // A service that runs in one or more stages of every frame.
 class FrameService {
 public:
@@ -97,6 +101,8 @@ public:
     // Called by Behaviour; game code uses Behaviour's own calls.
     void AddActive(Behaviour& behaviour);
     void RemoveActive(Behaviour& behaviour);
+    // Called by Behaviour's own empty step hooks: its type does not override `hook`, so it is called no more.
+    void DropStepHook(Behaviour& behaviour, StepHook hook);
     void AddDelayedCall(ObjectId owner, std::function<void()> call, float delay);
     void CancelDelayedCalls(ObjectId owner);
 
@@ -106,6 +112,8 @@ private:
     void StartPending();
     void RunDelayedCalls();
     void CompactActive();
+    // Calls `hook` on every started behaviour listed for it, in the order they became active.
+    void RunStepHook(StepHook hook);
 
     RuntimeSettings _settings;
     // Declared before the world so that they outlive every object's last hooks.
@@ -118,6 +126,12 @@ private:
     std::vector<Behaviour*> _active;
     std::vector<ObjectId> _pendingStart;
     bool _activeHasHoles = false;
+    // The same behaviours, for each step hook only those whose type overrides it; holes as above.
+    struct HookList {
+        std::vector<Behaviour*> items;
+        bool holes = false;
+    };
+    std::array<HookList, static_cast<std::size_t>(StepHook::Count)> _hookLists;
     double _accumulator = 0.0;
 
     struct DelayedCall {

@@ -17,6 +17,10 @@ Behaviour::~Behaviour()
     StopAllRoutines();
 }
 
+void Behaviour::OnPhysicsStep() { Runtime::Current().DropStepHook(*this, StepHook::PhysicsStep); }
+void Behaviour::OnFrame() { Runtime::Current().DropStepHook(*this, StepHook::Frame); }
+void Behaviour::OnLateFrame() { Runtime::Current().DropStepHook(*this, StepHook::LateFrame); }
+
 void Behaviour::SetEnabled(bool enabled)
 {
     if (_enabled == enabled)

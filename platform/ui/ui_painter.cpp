@@ -120,7 +120,7 @@ UiPainter::~UiPainter()
         _gpu->Delete();
 }
 
-void UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight)
+bool UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight)
 {
     // Another context (or one made anew at the same address): the old objects are not ours to touch here.
     if (_gpu->made && (eglGetCurrentContext() != _gpu->context ||
@@ -129,7 +129,7 @@ void UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth,
     if (!_gpu->made)
         _gpu->Make();
     if (_gpu->failed || screen.x <= 0.0f || screen.y <= 0.0f)
-        return;
+        return false;
 
     const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
     const GLboolean cull = glIsEnabled(GL_CULL_FACE);
@@ -167,6 +167,7 @@ void UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth,
         glEnable(GL_SCISSOR_TEST);
     if (!blend)
         glDisable(GL_BLEND);
+    return true;
 }
 
 }  // namespace platform

@@ -22,7 +22,8 @@ public:
     UiPainter& operator=(const UiPainter&) = delete;
 
     // `screen`: the size the mesh's pixel positions refer to, stretched over the framebuffer.
-    void Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight);
+    // Whether it drew (false when its GPU objects could not be made).
+    bool Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight);
 
 private:
     struct Gpu;

@@ -101,11 +101,12 @@ void UiSystem::BuildMesh(UiMesh& mesh) const
 
 void UiSystem::PaintOverlay(int framebufferWidth, int framebufferHeight)
 {
+    _drawCalls = 0;
     BuildMesh(_mesh);
     if (_mesh.Vertices().empty())
         return;
     const glm::vec2 screen{static_cast<float>(Input::ScreenWidth()), static_cast<float>(Input::ScreenHeight())};
-    _painter->Draw(_mesh, screen, framebufferWidth, framebufferHeight);
+    _drawCalls = _painter->Draw(_mesh, screen, framebufferWidth, framebufferHeight) ? 1 : 0;
 }
 
 }  // namespace platform

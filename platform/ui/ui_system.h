@@ -51,6 +51,7 @@ public:
 
     void RunStage(FrameStage) override {}
     void PaintOverlay(int framebufferWidth, int framebufferHeight) override;
+    int LastDrawCalls() const override { return _drawCalls; }
 
 private:
     struct Entry {
@@ -60,6 +61,7 @@ private:
     std::vector<Entry> _canvases;
     std::uint64_t _nextOrder = 0;
     UiMesh _mesh;
+    int _drawCalls = 0;
     std::unique_ptr<UiPainter> _painter;
 };
 
