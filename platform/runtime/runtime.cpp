@@ -1,6 +1,7 @@
 #include "platform/runtime/runtime.h"
 
 #include <cassert>
+#include <chrono>
 #include <cmath>
 
 #include "platform/input/input.h"
@@ -153,6 +154,7 @@ void Runtime::RunStepHook(StepHook hook)
 
 void Runtime::Frame(float dt)
 {
+    const auto wallStart = std::chrono::steady_clock::now();
     auto& clock = detail::Clock();
     dt = std::max(0.0f, dt);
     clock.unscaledDeltaTime = dt;
@@ -190,6 +192,7 @@ void Runtime::Frame(float dt)
         RunStage(FrameStage::Render);
     _routines.ResumeEndOfFrame();
     _world.FlushDestroyed(clock.now);
+    _lastFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 }
 
 void Runtime::FixedSteps()

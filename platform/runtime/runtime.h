@@ -82,6 +82,10 @@ public:
     void AppPause(bool paused);
     void AppQuit();
 
+    // How long the last Frame() took on the wall clock, in seconds: the game's own frame, apart from whatever
+    // drives it (a bot, automation).
+    double LastFrameSeconds() const { return _lastFrameSeconds; }
+
     // How far the clock is between the last physics step and the next one (0..1), for drawing bodies smoothly.
     float InterpolationFraction() const;
 
@@ -133,6 +137,7 @@ private:
     };
     std::array<HookList, static_cast<std::size_t>(StepHook::Count)> _hookLists;
     double _accumulator = 0.0;
+    double _lastFrameSeconds = 0.0;
 
     struct DelayedCall {
         ObjectId owner;

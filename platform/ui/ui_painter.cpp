@@ -9,38 +9,9 @@
 #include "platform/runtime/log.h"
 #include "platform/ui/ui_atlas.h"
 #include "platform/ui/ui_geometry.h"
+#include "platform/ui/ui_shaders.h"
 
 namespace platform {
-namespace {
-
-const char* VERTEX_SHADER = R"(
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-// Texture and vertex colour are both premultiplied by alpha.
-const char* FRAGMENT_SHADER = R"(
-precision mediump float;
-uniform sampler2D uAtlas;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-    fragColor = texture(uAtlas, vUv) * vColor;
-}
-)";
-
-
-}  // namespace
 
 struct UiPainter::Gpu {
     EGLContext context = EGL_NO_CONTEXT;
@@ -60,7 +31,7 @@ void UiPainter::Gpu::Make()
 {
     made = true;
     context = eglGetCurrentContext();
-    program = BuildGlProgram(VERTEX_SHADER, FRAGMENT_SHADER, "UI");
+    program = BuildGlProgram(ui_shaders::VERTEX_SHADER, ui_shaders::FRAGMENT_SHADER, "UI");
     if (!program) {
         failed = true;
         return;
