@@ -130,7 +130,9 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+            // The median of the repetitions, or the one run of a short run.
+            if (!r.error_occurred && (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median"
+                                                                      : !seconds.count(r.run_name.function_name)))
                 seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
 };
