@@ -51,7 +51,7 @@
 #include "platform/graphics/renderer_shaders.h"
 #include "platform/input/input.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/world.h"
 #include "platform/store/sqlite_store.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/runtime/routine.h"
+#include "platform/base/routine.h"
 #include "platform/scene/component.h"
 
 namespace platform {
