@@ -91,21 +91,26 @@ UiPainter::~UiPainter()
         _gpu->Delete();
 }
 
+void UiPainter::Prepare()
+{
+    // A context made anew at the old one's address: the old objects are gone with it. Asking the driver waits
+    // for it to take in everything sent so far, which costs nothing here, before the frame's drawing.
+    if (_gpu->made && eglGetCurrentContext() == _gpu->context && !_gpu->failed &&
+        (!glIsProgram(_gpu->program) || !glIsTexture(_gpu->texture)))
+        *_gpu = Gpu{};
+}
+
 bool UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight)
 {
-    // Another context (or one made anew at the same address): the old objects are not ours to touch here.
-    if (_gpu->made && (eglGetCurrentContext() != _gpu->context ||
-                          (!_gpu->failed && (!glIsProgram(_gpu->program) || !glIsTexture(_gpu->texture)))))
+    // Another context: the old objects are not ours to touch here. No GL query: one would make this call wait
+    // for the driver to take in the whole frame drawn before it.
+    if (_gpu->made && eglGetCurrentContext() != _gpu->context)
         *_gpu = Gpu{};
     if (!_gpu->made)
         _gpu->Make();
     if (_gpu->failed || screen.x <= 0.0f || screen.y <= 0.0f)
         return false;
 
-    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
-    const GLboolean cull = glIsEnabled(GL_CULL_FACE);
-    const GLboolean blend = glIsEnabled(GL_BLEND);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -129,15 +134,9 @@ bool UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth,
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
 
+    // Left as overlay painters find it (see overlay.h).
     glDepthMask(GL_TRUE);
-    if (depth)
-        glEnable(GL_DEPTH_TEST);
-    if (cull)
-        glEnable(GL_CULL_FACE);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
-    if (!blend)
-        glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     return true;
 }
 

@@ -115,6 +115,8 @@ void UiSystem::BuildMesh(UiMesh& mesh) const
             e.graphic->Populate(mesh, e.geometry, e.group.alpha);
 }
 
+void UiSystem::PrepareOverlay() { _painter->Prepare(); }
+
 void UiSystem::PaintOverlay(int framebufferWidth, int framebufferHeight)
 {
     _drawCalls = 0;
