@@ -19,6 +19,7 @@ Runtime::Runtime(RuntimeSettings settings) : _settings(settings)
 {
     assert(!g_runtime && "one runtime at a time");
     g_runtime = this;
+    SetCurrent(this);
     detail::Clock() = {};
     detail::Clock().fixedDeltaTime = settings.fixedDeltaTime;
     detail::Clock().frameCount = 0;
@@ -35,6 +36,7 @@ Runtime::~Runtime()
         _services.pop_back();
     }
     g_runtime = nullptr;
+    SetCurrent(nullptr);
 }
 
 Runtime& Runtime::Current()
