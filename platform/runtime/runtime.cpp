@@ -8,6 +8,7 @@
 #include "platform/runtime/random.h"
 #include "platform/runtime/time.h"
 #include "platform/scene/behaviour.h"
+#include "platform/store/store.h"
 
 namespace platform {
 namespace {
@@ -233,6 +234,9 @@ void Runtime::AppPause(bool paused)
     for (std::size_t i = 0; i < n; ++i)
         if (Behaviour* b = _active[i])
             BehaviourHooks::AppPause(*b, paused);
+    // After the hooks, so what they saved on the way out is in the sync. A paused app may never come back.
+    if (paused)
+        Store::Current().Sync();
 }
 
 void Runtime::AppQuit()
@@ -242,6 +246,7 @@ void Runtime::AppQuit()
     for (std::size_t i = 0; i < n; ++i)
         if (Behaviour* b = _active[i])
             BehaviourHooks::AppQuit(*b);
+    Store::Current().Sync();
 }
 
 }  // namespace platform
