@@ -127,12 +127,15 @@ void LevelManager::CompleteLevel()
         _currentLevelConcept = LevelConcepts[index < 0 ? 0 : static_cast<std::size_t>(index + 1) % LevelConcepts.size()];
     }
     platform::Store::Current().SetInt(LEVEL, _currentLevel);
+    // A finished level is the progress a player would miss most: make it safe against the power going too.
+    platform::Store::Current().Sync();
 }
 
 void LevelManager::PassLevelWithAd()
 {
     ++_currentLevel;
     platform::Store::Current().SetInt(LEVEL, _currentLevel);
+    platform::Store::Current().Sync();
     LoadLevel();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/base/random.h"
 #include "platform/base/time.h"
 #include "platform/scene/behaviour.h"
+#include "platform/store/store.h"
 
 namespace platform {
 namespace {
@@ -283,6 +284,9 @@ void Runtime::AppPause(bool paused)
     for (std::size_t i = 0; i < n; ++i)
         if (Behaviour* b = _active[i])
             BehaviourHooks::AppPause(*b, paused);
+    // After the hooks, so what they saved on the way out is in the sync. A paused app may never come back.
+    if (paused)
+        Store::Current().Sync();
 }
 
 void Runtime::AppQuit()
@@ -292,6 +296,7 @@ void Runtime::AppQuit()
     for (std::size_t i = 0; i < n; ++i)
         if (Behaviour* b = _active[i])
             BehaviourHooks::AppQuit(*b);
+    Store::Current().Sync();
 }
 
 }  // namespace platform
