@@ -5,7 +5,7 @@
 
 #include "platform/input/input.h"
 #include "platform/scene/scene_object.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/pointer_handler.h"
