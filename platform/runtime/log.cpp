@@ -38,8 +38,11 @@ void Log::Write(LogLevel level, std::string_view line)
     LogState& s = State();
     if (s.echo && (level != LogLevel::Info || s.echoInfo))
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
-    for (LogCapture* capture : s.captures)
+    for (LogCapture* capture : s.captures) {
         capture->_lines.emplace_back(line);
+        if (level == LogLevel::Error)
+            capture->_errors.emplace_back(line);
+    }
 }
 
 void Log::SetEcho(bool enabled) { State().echo = enabled; }

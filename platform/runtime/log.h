@@ -34,13 +34,20 @@ public:
     LogCapture& operator=(const LogCapture&) = delete;
 
     const std::vector<std::string>& Lines() const { return _lines; }
+    // The error lines among them, in order.
+    const std::vector<std::string>& Errors() const { return _errors; }
     bool Contains(std::string_view fragment) const;
     int Count(std::string_view fragment) const;
-    void Clear() { _lines.clear(); }
+    void Clear()
+    {
+        _lines.clear();
+        _errors.clear();
+    }
 
 private:
     friend class Log;
     std::vector<std::string> _lines;
+    std::vector<std::string> _errors;
 };
 
 }  // namespace platform
