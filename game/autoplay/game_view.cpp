@@ -67,7 +67,10 @@ void ReadUi(GameView& v)
         v.coinText = ShownText(ui->CoinText);
         v.marketCoinText = ShownText(ui->MarketCoinText);
     }
-    const platform::OnScreenJoystick* joystick = platform::FindObjectOfType<platform::OnScreenJoystick>();
+    // The joystick's area is the UI's joystick panel; a level without a UI manager may still have one.
+    const platform::OnScreenJoystick* joystick = ui && ui->JoystickPanel
+        ? ui->JoystickPanel->GetComponentInChildren<platform::OnScreenJoystick>(true)
+        : platform::FindObjectOfType<platform::OnScreenJoystick>();
     v.joystick = joystick && joystick->IsActiveAndEnabled();
     if (const auto* local = dynamic_cast<const platform::LocalAdProvider*>(platform::AdService::Current().Provider()))
         v.videoShown = local->IsShowing();
