@@ -9,8 +9,8 @@
 
 #include "game/autoplay/course_steering.h"
 #include "game/autoplay/invariant_checker.h"
-#include "platform/runtime/event.h"
-#include "platform/runtime/log.h"
+#include "platform/base/event.h"
+#include "platform/base/log.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include "game/player/character.h"
 #include "game/ui/ui_manager_lumo.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "platform/services/ad_service.h"
 #include "platform/services/local_ad_provider.h"

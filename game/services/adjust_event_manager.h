@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/patterns/component_singleton.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/services/attribution_service.h"
 
 namespace Rolvand::Scripts::Managers {
