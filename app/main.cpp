@@ -154,6 +154,7 @@ int Run(const rolvand::app::CommandLine& cl)
     } else if (!cl.screenshot.empty()) {
         if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;
+        runtime.AppQuit();
     } else if (!cl.headless) {
         rolvand::app::WindowOptions options;
         options.maxFrames = cl.frames;

@@ -37,14 +37,22 @@ void LevelManager::OnCreate()
     }
     _instance = this;
     Owner().MarkPersistent();
+    platform::World::Current().AddListener(*this);
+    _listening = true;
     InitCurrentLevel();
 }
 
 void LevelManager::OnDestroy()
 {
+    if (_listening)
+        platform::World::Current().RemoveListener(*this);
+    _listening = false;
     if (_instance.Get() == this)
         _instance.Reset();
 }
+
+// Every scene that goes live, however it was asked for, is a new attempt.
+void LevelManager::OnSceneLoaded(platform::Scene&) { _levelEnded = false; }
 
 void LevelManager::OnStart()
 {
@@ -116,8 +124,21 @@ void LevelManager::LoadScene(const LevelData& levelData)
     platform::SceneManager::LoadScene(levelData.SceneIndex);
 }
 
+bool LevelManager::EndLevelOnce(const char* ending)
+{
+    if (_levelEnded) {
+        // Completing after a loss (or twice) would move the index under the level being replayed.
+        platform::Log::Warning(std::string("LevelManager: the level has already ended; ") + ending + " ignored");
+        return false;
+    }
+    _levelEnded = true;
+    return true;
+}
+
 void LevelManager::CompleteLevel()
 {
+    if (!EndLevelOnce("CompleteLevel"))
+        return;
     AdjustEventManager::Instance().CallLevelSuccessEvent();
     AudioManager::Instance().SetBackgroundMusicVolume(0.4f);
     OnLevelCompleted.Raise(_currentLevel);
@@ -127,6 +148,8 @@ void LevelManager::CompleteLevel()
         _currentLevelConcept = LevelConcepts[index < 0 ? 0 : static_cast<std::size_t>(index + 1) % LevelConcepts.size()];
     }
     platform::Store::Current().SetInt(LEVEL, _currentLevel);
+    // The completed level is stored: so are the coins it paid, or a program ended before DEVAM loses them.
+    StatsManager::Instance().SaveCoinAmount();
 }
 
 void LevelManager::PassLevelWithAd()
@@ -144,8 +167,11 @@ void LevelManager::RestartCurrentLevel()
 
 void LevelManager::LevelFailed()
 {
+    if (!EndLevelOnce("LevelFailed"))
+        return;
     AudioManager::Instance().SetBackgroundMusicVolume(0.4f);
     AdjustEventManager::Instance().CallLevelFailEvent();
+    StatsManager::Instance().SaveCoinAmount();
 }
 
 void LevelManager::Reflect(platform::TypeBuilder<LevelManager>& t)

@@ -82,15 +82,21 @@ TEST(Automation, ProgressMadeInOneRunIsThereInTheNext)
     const std::string data = folder.Directory() + "/data";
     const auto first = Session(data, {
         R"({"cmd": "step", "frames": 3})",
+        R"({"cmd": "call", "type": "StatsManager", "method": "AddCoins", "argument": 12})",
         R"({"cmd": "call", "type": "LevelManager", "method": "CompleteLevel"})",
         R"({"cmd": "store", "key": "Level"})",
+        R"({"cmd": "store", "key": "Coin"})",
+        // Paid after the finish; the input then ends as the player closes the game before DEVAM.
+        R"({"cmd": "call", "type": "StatsManager", "method": "AddCoins", "argument": 3})",
     });
-    ASSERT_EQ(first.size(), 3u);
-    EXPECT_TRUE(Has(first[2], R"("value":1)"));
+    ASSERT_EQ(first.size(), 6u);
+    EXPECT_TRUE(Has(first[3], R"("value":1)"));
+    EXPECT_TRUE(Has(first[4], R"("value":12)")) << "the level's coins are stored with the level: " << first[4];
     const auto second = Session(data, {R"({"cmd": "store", "key": "Level"})", R"({"cmd": "step", "frames": 3})",
-        R"({"cmd": "get", "type": "LevelManager", "field": "LevelDatas"})"});
-    ASSERT_EQ(second.size(), 3u);
+        R"({"cmd": "get", "type": "LevelManager", "field": "LevelDatas"})", R"({"cmd": "store", "key": "Coin"})"});
+    ASSERT_EQ(second.size(), 4u);
     EXPECT_TRUE(Has(second[0], R"("value":1)")) << second[0];
+    EXPECT_TRUE(Has(second[3], R"("value":15)")) << "the quit stored the rest: " << second[3];
 }
 
 TEST(Automation, ABallBoughtInTheMarketIsStillOwnedAfterARestart)

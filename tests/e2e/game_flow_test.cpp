@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 
 #include "game/economy/stats_manager.h"
+#include "game/enemies/enemy.h"
 #include "game/game_types.h"
 #include "game/level/level_manager.h"
 #include "game/player/character.h"
@@ -86,5 +87,29 @@ TEST_F(GameFlow, AfterEitherMarketAndItsReturnButtonTheNextDragStillMovesTheChar
         world.Pointer().Release();
         LevelManager::Instance().RestartCurrentLevel();
         world.Step(2);
+    }
+}
+
+TEST_F(GameFlow, NoLevelEndsOrKillsAnythingWhileItsMainMenuWaitsForTheFirstTouch)
+{
+    Launch();
+    int completed = 0;
+    int kills = 0;
+    int deaths = 0;
+    platform::Subscription a = LevelManager::OnLevelCompleted.Add([&](int) { ++completed; });
+    platform::Subscription b = Enemy::Enemy::OnEnemyDead.Add([&](Enemy::Enemy&) { ++kills; });
+    platform::Subscription c = Character::Character::OnDied.Add([&] { ++deaths; });
+    const int scenes = static_cast<int>(world.World().BuildList().size());
+    for (int scene = 1; scene < scenes; ++scene) {
+        SCOPED_TRACE(world.World().BuildList()[static_cast<std::size_t>(scene)]);
+        platform::SceneManager::LoadScene(scene);
+        world.Step(2);
+        // Long enough for a moving slab to cross an idle course and reach the character.
+        world.StepSeconds(12.0f);
+        EXPECT_EQ(completed, 0);
+        EXPECT_EQ(kills, 0);
+        EXPECT_EQ(deaths, 0);
+        EXPECT_FALSE(Hero().IsLevelStarted());
+        completed = kills = deaths = 0;
     }
 }

@@ -176,6 +176,30 @@ TEST_F(Levels, ARestartSendsNoStartEventAndAPassWithAVideoAdvancesWithoutComplet
     EXPECT_EQ(game.Events().back(), "start1");
 }
 
+TEST_F(Levels, ALevelEndsOnceSoTheDeclineReplaysItUnderTheSameIndex)
+{
+    WriteGame(content, 4, 3);
+    Game game(content, store);
+    LevelManager& m = LevelManager::Instance();
+    int completed = 0;
+    platform::Subscription sub = LevelManager::OnLevelCompleted.Add([&](int) { ++completed; });
+    m.LevelFailed();
+    m.CompleteLevel();  // a ball that kills the last enemy after the character died
+    m.LevelFailed();
+    EXPECT_EQ(game.Events(), (std::vector<std::string>{"start1", "fail01"}));
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(m.CurrentLevel(), 0);
+    EXPECT_EQ(store.GetInt(LevelManager::LEVEL, 0), 0);
+
+    m.RestartCurrentLevel();  // the decline button
+    game.world.Step();
+    EXPECT_EQ(m.CurrentLevel(), 0);
+    EXPECT_EQ(platform::SceneManager::ActiveScene().Name(), "level_1");
+    m.CompleteLevel();  // the replay is a new attempt
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(store.GetInt(LevelManager::LEVEL, -1), 1);
+}
+
 TEST_F(Levels, AOneLevelCataloguePastItsEndLoadsThatLevel)
 {
     WriteGame(content, 2, 1);
