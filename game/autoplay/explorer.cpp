@@ -31,6 +31,8 @@ constexpr float DRAG_AREA_TOP = 0.42f;
 constexpr float DRAG_AREA_BOTTOM = 0.06f;
 // Log lines kept before the capture is emptied (only the error lines matter, and they are read every frame).
 constexpr std::size_t LOG_LINES_KEPT = 4096;
+// The walkable ground: standing on it blocks nothing.
+constexpr int GROUND_LAYER = 13;
 
 glm::vec2 Screen() { return {static_cast<float>(platform::Input::ScreenWidth()), static_cast<float>(platform::Input::ScreenHeight())}; }
 
@@ -319,20 +321,21 @@ bool Explorer::IsWayBlocked(glm::vec2 direction) const
         return false;
     const glm::vec3 ahead = glm::normalize(glm::vec3(direction.x, 0.0f, direction.y));
     const platform::SceneObject* ball = c->HeldBall() ? &c->HeldBall()->Owner() : nullptr;
-    // The pushed ball goes along; what stops the character is beyond it, or right at the character's side.
-    float reach = 0.9f + (ball ? ball->GetTransform().LossyScale().x : 0.0f);
-    glm::vec3 from = c->GetTransform().Position() + glm::vec3(0.0f, 0.5f, 0.0f);
-    for (int i = 0; i < 4 && reach > 0.0f; ++i) {
-        platform::RaycastHit hit;
-        if (!platform::Physics::Raycast(from, ahead, hit, reach) || !hit.collider)
-            return false;
-        const platform::SceneObject& owner = hit.collider->Owner();
-        if (!IsPartOf(owner, &c->Owner()) && !IsPartOf(owner, ball))
-            return true;
-        from = hit.point + ahead * 0.02f;
-        reach -= hit.distance + 0.02f;
-    }
-    return false;
+    // Something solid right in front of the character, or of the ball it pushes (which may already press into
+    // a wall), other than the ground under them.
+    auto solidAt = [&](glm::vec3 center, float radius) {
+        for (const platform::Collider* other : platform::Physics::OverlapSphere(center, radius, ~(1 << GROUND_LAYER), false))
+            if (!IsPartOf(other->Owner(), &c->Owner()) && !IsPartOf(other->Owner(), ball))
+                return true;
+        return false;
+    };
+    const glm::vec3 body = c->GetTransform().Position() + glm::vec3(0.0f, 0.5f, 0.0f);
+    if (solidAt(body + ahead * 0.4f, 0.3f))
+        return true;
+    if (!ball)
+        return false;
+    const float ballRadius = 0.5f * ball->GetTransform().LossyScale().x;
+    return solidAt(ball->GetTransform().Position() + ahead * (ballRadius + 0.15f), 0.3f);
 }
 
 }  // namespace Rolvand::Scripts::Autoplay

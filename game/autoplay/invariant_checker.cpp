@@ -79,6 +79,7 @@ std::vector<Violation> InvariantChecker::Frame(const GameView& view)
         _failAtStart = view.failEvents;
         _levelMoveUsed = false;
         _eventsReported = false;
+        _startHeight = view.position.y;
         if (!view.expectedScene.empty())
             Hold(view.scene == view.expectedScene, "catalogue", "level",
                 "level index " + Number(view.level) + " opened scene '" + view.scene + "', the catalogue gives '" +
@@ -105,6 +106,9 @@ std::vector<Violation> InvariantChecker::Frame(const GameView& view)
         CheckStore(view, view.balance < _last.balance ? "purchase" : "selection", view.balance < _last.balance, out);
 
     CheckEnding(view, out);
+    if (view.character != 0)
+        Hold(view.dead || view.completed || view.position.y > _startHeight - FALLEN_DEPTH, "course", "course",
+            "the character fell off the course at " + Place(view.position) + " and the level goes on", out);
     CheckPanels(view, out);
     CheckCoins(view, out);
     CheckDrag(view, out);

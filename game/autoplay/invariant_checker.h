@@ -31,6 +31,8 @@ struct Violation {
 //   ownership the game shows (an item the store says nothing of keeps what it had when the run began);
 // - level: the index only moves by one, once per attempt that completed or was skipped, and a level inside
 //   the catalogue opens the catalogue's scene for it;
+// - course: a living character in a level that goes on never falls far below where it started (off the course,
+//   with nothing to end the level, a player could only quit);
 // - log: no error line.
 //
 // State rules are reported when they become broken and again only after they held once more, so one fault
@@ -43,6 +45,8 @@ public:
     // A drag that shifts the character less than this, at no more than the game's moving speed, did not move it.
     static constexpr float MOVED_DISTANCE = 0.2f;
     static constexpr float MOVING_SPEED = 0.1f;
+    // Below its start height by this much, a character has left the course.
+    static constexpr float FALLEN_DEPTH = 10.0f;
 
     // The explorer tells what its finger did: a press on the joystick's area (no button under it) that it
     // drags at least past the dead zone, and the end of that press.
@@ -99,6 +103,7 @@ private:
     int _failAtStart = 0;
     bool _levelMoveUsed = false;
     int _attemptLevel = -1;
+    float _startHeight = 0.0f;
     bool _eventsReported = false;
 
     int _lastBalance = 0;

@@ -121,6 +121,11 @@ void Character::OnFrame()
     }
     if (platform::Input::PointerUp() && !_isLevelCompleted && _ball)
         Fire();
+    // Off the edge of the course nothing would ever end the level: the fall loses it, as a deadly volume does.
+    if (_isLevelStarted && !_isLevelCompleted && GetTransform().Position().y < _startHeight - FALL_OUT_DEPTH) {
+        platform::Log::Info("The character fell off the course");
+        Die();
+    }
 }
 
 void Character::Move()
@@ -337,6 +342,7 @@ void Character::LevelStart()
 {
     AudioManager::Instance().SetBackgroundMusicVolume(0.2f);
     _isLevelStarted = true;
+    _startHeight = GetTransform().Position().y;
 }
 
 void Character::LevelComplete()

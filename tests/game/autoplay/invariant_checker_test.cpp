@@ -182,6 +182,8 @@ const Case CASES[] = {
             r.Frames(3, [](GameView& v, int) { v.character = 2; v.scene = "level_01"; v.expectedScene = "level_02"; });
         },
         {"level"}},
+    {"a fall off the course that ends nothing", [](Play& r) { r.Frames(3); r.Frames(60, [](GameView& v, int i) { v.position.y = -0.5f * static_cast<float>(i); }); }, {"course"}},
+    {"a fall off the course that kills", [](Play& r) { r.Frames(3); r.Frames(60, [](GameView& v, int i) { v.position.y = -0.5f * static_cast<float>(i); v.dead = i > 15; v.failEvents = v.dead ? 1 : 0; v.gameplay = v.joystick = !v.dead; v.levelFailed = v.dead; }); }, {}},
     {"an error line", [](Play& r) { r.Frames(3, [](GameView& v, int i) { if (i == 1) v.errors = {"No ball to push"}; }); }, {"log"}},
 };
 
