@@ -31,8 +31,6 @@ constexpr float DRAG_AREA_TOP = 0.42f;
 constexpr float DRAG_AREA_BOTTOM = 0.06f;
 // Log lines kept before the capture is emptied (only the error lines matter, and they are read every frame).
 constexpr std::size_t LOG_LINES_KEPT = 4096;
-// The walkable ground: standing on it blocks nothing.
-constexpr int GROUND_LAYER = 13;
 
 glm::vec2 Screen() { return {static_cast<float>(platform::Input::ScreenWidth()), static_cast<float>(platform::Input::ScreenHeight())}; }
 
@@ -322,9 +320,10 @@ bool Explorer::IsWayBlocked(glm::vec2 direction) const
     const glm::vec3 ahead = glm::normalize(glm::vec3(direction.x, 0.0f, direction.y));
     const platform::SceneObject* ball = c->HeldBall() ? &c->HeldBall()->Owner() : nullptr;
     // Something solid right in front of the character, or of the ball it pushes (which may already press into
-    // a wall), other than the ground under them.
+    // a wall). The probe clears flat ground under the feet, but meets the side of the ground where a
+    // character that slipped off the edge is caught.
     auto solidAt = [&](glm::vec3 center, float radius) {
-        for (const platform::Collider* other : platform::Physics::OverlapSphere(center, radius, ~(1 << GROUND_LAYER), false))
+        for (const platform::Collider* other : platform::Physics::OverlapSphere(center, radius, platform::Physics::ALL_LAYERS, false))
             if (!IsPartOf(other->Owner(), &c->Owner()) && !IsPartOf(other->Owner(), ball))
                 return true;
         return false;
@@ -335,7 +334,9 @@ bool Explorer::IsWayBlocked(glm::vec2 direction) const
     if (!ball)
         return false;
     const float ballRadius = 0.5f * ball->GetTransform().LossyScale().x;
-    return solidAt(ball->GetTransform().Position() + ahead * (ballRadius + 0.15f), 0.3f);
+    glm::vec3 beyondBall = ball->GetTransform().Position() + ahead * (ballRadius + 0.15f);
+    beyondBall.y = std::max(beyondBall.y, body.y);
+    return solidAt(beyondBall, 0.3f);
 }
 
 }  // namespace Rolvand::Scripts::Autoplay

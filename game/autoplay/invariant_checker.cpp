@@ -228,7 +228,8 @@ void InvariantChecker::CheckDrag(const GameView& v, std::vector<Violation>& out)
     Drag& d = _drag;
     if (!d.active || d.judged)
         return;
-    if (!IsPlaying(v) || !v.controlled || v.falling || v.character != d.character)
+    if (!IsPlaying(v) || !v.controlled || v.falling || v.character != d.character ||
+        v.position.y < _startHeight - OFF_COURSE_DEPTH)
         d.eligible = false;
     if (!d.eligible) {
         d.judged = true;

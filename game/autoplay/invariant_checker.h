@@ -47,6 +47,9 @@ public:
     static constexpr float MOVING_SPEED = 0.1f;
     // Below its start height by this much, a character has left the course.
     static constexpr float FALLEN_DEPTH = 10.0f;
+    // Below its start height by this much, a character has slipped off an edge, where walls and the ground's
+    // sides may hold it whatever the stick says: its drags are not judged.
+    static constexpr float OFF_COURSE_DEPTH = 1.0f;
 
     // The explorer tells what its finger did: a press on the joystick's area (no button under it) that it
     // drags at least past the dead zone, and the end of that press.

@@ -107,7 +107,8 @@ private:
 
 }  // namespace
 
-TEST(Explore, EndsWithItsTallyAndExitsWithOneExactlyWhenARuleBroke)
+// The shipped game keeps every rule on this walk; a broken one is told, counted in the tally and gives exit 1.
+TEST(Explore, WalksTheShippedGameWithoutBreakingARule)
 {
     const auto r = RunProgram("--headless --explore --steps 150 --seed 3");
     const std::vector<std::string> last = Lines(r.output, LAST_LINE);
@@ -119,15 +120,21 @@ TEST(Explore, EndsWithItsTallyAndExitsWithOneExactlyWhenARuleBroke)
     const std::vector<std::string> violations = Lines(r.output, VIOLATION_LINE);
     EXPECT_EQ(std::stoi(m[3]), static_cast<int>(violations.size())) << r.output;
     EXPECT_EQ(r.exitCode, violations.empty() ? 0 : 1) << r.output;
+    EXPECT_TRUE(violations.empty()) << r.output;
 }
 
 TEST(Explore, TheSameSeedTakesTheSameWay)
 {
-    const auto first = RunProgram("--headless --explore --steps 120 --seed 11");
-    const auto second = RunProgram("--headless --explore --steps 120 --seed 11");
-    EXPECT_EQ(Lines(first.output, VIOLATION_LINE), Lines(second.output, VIOLATION_LINE));
-    EXPECT_EQ(Lines(first.output, LAST_LINE), Lines(second.output, LAST_LINE));
-    ASSERT_EQ(Lines(first.output, LAST_LINE).size(), 1u) << first.output;
+    rolvand::testing::TempContent folders;
+    auto walk = [&](const char* name) {
+        return RunProgram("--headless --explore --steps 150 --seed 11 --data-dir " + folders.Directory() + "/" + name).output;
+    };
+    const std::string first = walk("first");
+    const std::string second = walk("second");
+    ASSERT_EQ(Lines(first, LAST_LINE).size(), 1u) << first;
+    EXPECT_GT(Lines(first, SAVE_LINE).size(), 3u) << first;
+    for (const std::regex* kind : {&SAVE_LINE, &VIOLATION_LINE, &LAST_LINE})
+        EXPECT_EQ(Lines(first, *kind), Lines(second, *kind));
 }
 
 // A coin counter wired to another label never shows the balance: the explorer tells it with its seed and step.
@@ -190,13 +197,17 @@ TEST(Explore, AKilledGameComesBackAsItWasAtTheLastSavePoint)
             }
         ASSERT_TRUE(opened) << "no opening screen; see " << log;
 
-        // Killed after a few save points and a little more play.
-        const int saves = std::uniform_int_distribution<int>(1, 4)(dice);
+        // Killed a few save points after the walk first earned something (a coin, a level), and a little later.
+        const int extra = std::uniform_int_distribution<int>(0, 3)(dice);
         std::vector<std::string> printed;
-        while (static_cast<int>(printed.size()) < saves && game.ReadLine(line))
-            if (std::regex_match(line, SAVE_LINE))
+        int after = -1;
+        while (after < extra && game.ReadLine(line))
+            if (std::regex_match(line, SAVE_LINE)) {
                 printed.push_back(line);
-        ASSERT_EQ(static_cast<int>(printed.size()), saves);
+                if (after >= 0 || !(Parse(line, SAVE_LINE, 3, 4) == saved))
+                    ++after;
+            }
+        ASSERT_EQ(after, extra) << "the walk ended before it earned anything; see " << log;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 150)(dice)));
         game.Kill();
         while (game.ReadLine(line))

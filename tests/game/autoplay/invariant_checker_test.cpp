@@ -80,6 +80,7 @@ const Case CASES[] = {
     {"a drag that moves nothing", [](Play& r) { r.Frames(10); r.Drag(90, {}); }, {"drag"}},
     {"a drag into a wall", [](Play& r) { r.Frames(10); r.Drag(90, [](GameView& v, int) { v.wayBlocked = true; }); }, {}},
     {"a drag cut by a knock-down", [](Play& r) { r.Frames(10); r.Drag(90, [](GameView& v, int i) { v.controlled = i < 10; v.falling = !v.controlled; }); }, {}},
+    {"a drag caught off the edge of the course", [](Play& r) { r.Frames(10); r.Drag(90, [](GameView& v, int) { v.position.y = -1.9f; }); }, {}},
     {"a drag that moves without a ball", [](Play& r) { r.Frames(10); r.Drag(90, Walk); }, {"drag"}},
     {"a ball after a long cooldown",
         [](Play& r) {
