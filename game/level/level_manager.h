@@ -27,6 +27,9 @@ public:
     // The live manager: the registered one, else an active one in the loaded scenes, else a new object.
     static LevelManager& Instance();
     static bool HasInstance() { return static_cast<bool>(_instance); }
+    // The next manager to be created plays level `levelIndex` (0-based) instead of the stored one, and stores
+    // it as the player's progress: the command line's --level.
+    static void StartAt(int levelIndex) { _startAt = levelIndex; }
     // Raised with the index of the level just completed.
     static inline platform::Event<int> OnLevelCompleted;
 
@@ -54,12 +57,14 @@ private:
     void OnSceneLoaded(platform::Scene& scene) override;
 
     void InitCurrentLevel();
+    void AdvanceLevel();
     void LoadScene(const LevelDatas::LevelData& levelData);
     int ConceptIndex(const LevelDatas::LevelConcept* theme) const;
     // True for the first ending (completion or loss) of the loaded level, false (and logged) for any later one.
     bool EndLevelOnce(const char* ending);
 
     static inline platform::Ref<LevelManager> _instance;
+    static inline int _startAt = -1;
 
     const LevelDatas::LevelData* _currentLevelData = nullptr;
     const LevelDatas::LevelConcept* _currentLevelConcept = nullptr;

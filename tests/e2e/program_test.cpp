@@ -116,6 +116,14 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
     };
     edit("scenes/level_01.json", R"("prefab": "finish_line")", R"("prefab": "finish_line", "set": {":position": [0, 0, 52]})");
     edit("scenes/level_02.json", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    0,", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    40,");
+    // The catalogue: an entry left empty.
+    edit("scenes/start.json", R"("LevelDatas": [)", R"("LevelDatas": [null, )");
+    // The map: one theme label short.
+    edit("prefabs/ui.json", R"(,
+    {
+     "object": "theme3",
+     "component": "Text"
+    })", "");
     const Result r = RunProgram("--check-content --content-dir " + copy.Directory());
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("scenes/level_01.json: FinishLine: the finish line cannot be reached"), std::string::npos)
@@ -123,4 +131,6 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
     EXPECT_NE(r.output.find("scenes/level_02.json: PlayerSpawner: the player spawner does not stand on the navigation mesh"),
         std::string::npos)
         << r.output;
+    EXPECT_NE(r.output.find("scenes/start.json: LevelManager: LevelDatas[0] is empty"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the progression map has 3 theme labels for 4 themes"), std::string::npos) << r.output;
 }
