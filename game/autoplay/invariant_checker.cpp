@@ -154,6 +154,12 @@ void InvariantChecker::CheckPanels(const GameView& v, std::vector<Violation>& ou
         "the level-complete and level-failed panels show together", out);
     Hold(!(v.market && (v.gameplay || v.levelComplete || v.levelFailed)), "panels-market", "panels",
         "the market shows over a play panel", out);
+    if (v.character != 0) {
+        Hold(!v.levelComplete || v.completed, "panels-complete", "panels",
+            "the level-complete panel shows but the level was not completed", out);
+        Hold(!v.levelFailed || v.dead, "panels-failed", "panels",
+            "the level-failed panel shows but the character lives", out);
+    }
     Hold(!IsPlaying(v) || v.joystick, "joystick-missing", "panels",
         "the level is played but the joystick takes no press", out);
     Hold(!(v.joystick && (v.levelComplete || v.levelFailed || v.market)), "joystick-over", "panels",

@@ -24,7 +24,8 @@ struct Violation {
 //   held within DRAG_SECONDS of the drag's start (or of the end of a ball cooldown that outlasts them);
 // - ending: an attempt (one character) ends at most once, complete or failed, and only after its first touch;
 //   the success and fail events follow the same rule;
-// - panels: never level-complete with level-failed, never the market with a play panel; the joystick takes
+// - panels: never level-complete with level-failed, never the market with a play panel, a level-end panel
+//   only after that ending; the joystick takes
 //   presses while a level is played and not while a level-end panel or the market shows;
 // - coins: the counter shows the balance once the coins in flight have landed; the balance is never
 //   negative; at every save point the store holds the balance, the level index, the selection and the

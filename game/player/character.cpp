@@ -123,7 +123,9 @@ void Character::OnFrame()
         Fire();
     // Off the edge of the course nothing would ever end the level: the fall loses it, as a deadly volume does.
     if (_isLevelStarted && !_isLevelCompleted && GetTransform().Position().y < _startHeight - FALL_OUT_DEPTH) {
-        platform::Log::Info("The character fell off the course");
+        const glm::vec3 at = GetTransform().Position();
+        platform::Log::Info("The character fell off the course of " + platform::World::Current().ActiveScene().Name() +
+            " near x " + std::to_string(static_cast<int>(at.x)) + ", z " + std::to_string(static_cast<int>(at.z)));
         Die();
     }
 }
