@@ -207,9 +207,11 @@ TEST(InvariantChecker, TellsEachBrokenRuleAndOnlyThose)
 TEST(InvariantChecker, TellsAFaultThatLastsOnceUntilItIsMended)
 {
     Play run;
-    run.Frames(300, [](GameView& v, int) { v.coinText = "4"; });
-    run.Frames(10, [](GameView& v, int) { v.coinText = "5"; });
-    run.Frames(300, [](GameView& v, int) { v.coinText = "4"; });
+    const std::string wrong = "4";
+    const std::string right = "5";
+    run.Frames(300, [&](GameView& v, int) { v.coinText = wrong; });
+    run.Frames(10, [&](GameView& v, int) { v.coinText = right; });
+    run.Frames(300, [&](GameView& v, int) { v.coinText = wrong; });
     EXPECT_EQ(run.found.size(), 2u);
 }
 
