@@ -1,8 +1,10 @@
 #include "game/level/level_checker.h"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/economy/ball_data.h"
 #include "game/enemies/coin_pool.h"
 #include "game/enemies/enemy_spawner.h"
 #include "game/enemies/wave_spawner_selector.h"
@@ -13,6 +15,7 @@
 #include "game/ui/progression_map.h"
 #include "platform/content/content_database.h"
 #include "platform/navigation/nav_mesh.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/navigation/navigation_world.h"
 #include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
@@ -125,6 +128,33 @@ void CheckProgressionMaps(LevelCheck& check, const platform::Scene& scene, Catal
     }
 }
 
+// A ball template outside its record's mass or scale range jumps to the range's size at the first push.
+void CheckBallTemplates(const platform::ContentDatabase& database, platform::ContentErrors& errors)
+{
+    constexpr float SLACK = 1e-4f;
+    auto inside = [&](float v, glm::vec2 range) { return v >= range.x - SLACK && v <= range.y + SLACK; };
+    auto number = [](float v) {
+        std::ostringstream out;
+        out << v;
+        return out.str();
+    };
+    auto text = [&](glm::vec2 range) { return number(range.x) + " .. " + number(range.y); };
+    for (const platform::Record* record : database.RecordsUnder("")) {
+        const auto* ball = dynamic_cast<const Market::BallData*>(record);
+        if (!ball || !ball->BallPrefab)
+            continue;
+        const platform::SceneObject& prefab = *ball->BallPrefab;
+        LevelCheck check{"records/" + ball->Id() + ".json", errors};
+        const float scale = prefab.GetTransform().LocalScale().x;
+        if (!inside(scale, ball->ScaleRange))
+            check.Error("BallPrefab", "the template's scale " + number(scale) + " is outside the ScaleRange " +
+                                          text(ball->ScaleRange));
+        if (const auto* body = prefab.GetComponent<platform::Rigidbody>(); body && !inside(body->Mass(), ball->MassRange))
+            check.Error("BallPrefab", "the template's mass " + number(body->Mass()) + " is outside the MassRange " +
+                                          text(ball->MassRange));
+    }
+}
+
 // The start scene's managers, read from their authored fields without running them (built dormant into the
 // staging scene, then discarded).
 Catalogue CheckStartScene(platform::World& world, platform::ContentErrors& errors)
@@ -133,6 +163,7 @@ Catalogue CheckStartScene(platform::World& world, platform::ContentErrors& error
     platform::ContentDatabase* database = platform::ContentDatabase::Current();
     if (!database || world.BuildList().empty())
         return catalogue;
+    CheckBallTemplates(*database, errors);
     LevelCheck check{"scenes/" + world.BuildList().front() + ".json", errors};
     platform::ContentErrors unreadable;
     world.DiscardStaging();

@@ -118,6 +118,8 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
     edit("scenes/level_02.json", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    0,", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    40,");
     // The catalogue: an entry left empty.
     edit("scenes/start.json", R"("LevelDatas": [)", R"("LevelDatas": [null, )");
+    // A ball record whose smallest size is above its template's.
+    edit("records/balls/ice.json", "\"ScaleRange\": [\n  0.6,", "\"ScaleRange\": [\n  0.9,");
     // The map: one theme label short.
     edit("prefabs/ui.json", R"(,
     {
@@ -133,4 +135,7 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
         << r.output;
     EXPECT_NE(r.output.find("scenes/start.json: LevelManager: LevelDatas[0] is empty"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("the progression map has 3 theme labels for 4 themes"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("records/balls/ice.json: BallPrefab: the template's scale 0.6 is outside the ScaleRange 0.9 .. 1.8"),
+        std::string::npos)
+        << r.output;
 }
