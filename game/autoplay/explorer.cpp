@@ -29,8 +29,6 @@ constexpr float TWO_PI = 6.28318530718f;
 // Where a thumb goes down to steer: the lower part of the screen, where the joystick's area lies.
 constexpr float DRAG_AREA_TOP = 0.42f;
 constexpr float DRAG_AREA_BOTTOM = 0.06f;
-// Log lines kept before the capture is emptied (only the error lines matter, and they are read every frame).
-constexpr std::size_t LOG_LINES_KEPT = 4096;
 
 glm::vec2 Screen() { return {static_cast<float>(platform::Input::ScreenWidth()), static_cast<float>(platform::Input::ScreenHeight())}; }
 
@@ -107,13 +105,7 @@ void Explorer::Frame(bool pressed, glm::vec2 at)
     platform::Input::Feed(pressed, at);
     _runtime.Frame(_frameTime);
     GameView view = ReadWithCounters(_successEvents, _failEvents);
-    const std::vector<std::string>& errors = _log.Errors();
-    view.errors.assign(errors.begin() + static_cast<std::ptrdiff_t>(_errorsSeen), errors.end());
-    _errorsSeen = errors.size();
-    if (_log.Lines().size() > LOG_LINES_KEPT) {
-        _log.Clear();
-        _errorsSeen = 0;
-    }
+    view.errors = _errorLines.TakeLines();
     if (_dragDirection != glm::vec2(0.0f))
         view.wayBlocked = IsWayBlocked(_dragDirection);
     Report(_checker.Frame(view));

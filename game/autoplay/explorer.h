@@ -85,8 +85,7 @@ private:
     std::uint64_t _state;
     InvariantChecker _checker;
     CourseSteering _steering;
-    platform::LogCapture _log;
-    std::size_t _errorsSeen = 0;
+    platform::LogCapture _errorLines{platform::LogLevel::Error};
     platform::Subscription _milestones;
     int _successEvents = 0;
     int _failEvents = 0;
