@@ -33,7 +33,8 @@ TEST_F(Program, RunsHeadlessForAGivenNumberOfFrames)
 TEST_F(Program, BadArgumentsExitWithTwo)
 {
     for (const char* args : {"--frames", "--frames -3", "--frames ten", "--bogus", "--scene ../secrets",
-             "--headless --scene no_such_scene", "--headless --level 99"}) {
+             "--headless --scene no_such_scene", "--headless --level 99", "--steps 5", "--explore --autoplay",
+             "--explore --level 2"}) {
         SCOPED_TRACE(args);
         const Result r = RunProgram(std::string(args) + " " + DataDir());
         EXPECT_EQ(r.exitCode, 2) << r.output;
