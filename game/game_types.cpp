@@ -31,6 +31,7 @@
 #include "game/ui/market_category_button.h"
 #include "game/ui/market_item_button.h"
 #include "game/ui/progression_map.h"
+#include "game/ui/settings_toggle.h"
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/ui_manager_lumo.h"
 #include "game/ui/ui_panel_preview.h"
@@ -81,6 +82,12 @@ void RegisterGameTypes()
     RegisterComponent<UI::MarketCategoryButton>("MarketCategoryButton");
     RegisterComponent<UI::UIMainMenu>("UIMainMenu");
     RegisterComponent<UI::VoiceUIButton>("VoiceUIButton");
+    RegisterEnum<Managers::GameSettings::Switch>("SettingsSwitch", {
+        {"Music", Managers::GameSettings::Switch::Music},
+        {"Effects", Managers::GameSettings::Switch::Effects},
+        {"Haptics", Managers::GameSettings::Switch::Haptics},
+    });
+    RegisterComponent<UI::SettingsToggle>("SettingsToggle");
     RegisterComponent<UI::UIPanelPreview>("UIPanelPreview");
     RegisterComponent<ProgressionMap>("ProgressionMap");
     RegisterComponent<AdManager>("AdManager");

@@ -18,9 +18,11 @@
 #include "platform/runtime/log.h"
 #include "platform/runtime/random.h"
 #include "platform/runtime/time.h"
-#include "platform/services/haptics.h"
+#include "game/services/game_settings.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
 
 namespace Rolvand::Scripts::Character {
 
@@ -71,6 +73,14 @@ void Character::Reflect(platform::TypeBuilder<Character>& t)
 
 InGame::Ball* Character::HeldBall() const { return _ball.Get(); }
 
+bool Character::IsLaunchRelease()
+{
+    if (!platform::Input::PointerUp() || platform::Time::TimeScale() <= 0.0f)
+        return false;
+    const platform::SceneObject* pressed = platform::EventSystem::CurrentSelected();
+    return !pressed || !pressed->GetComponent<platform::Button>();
+}
+
 void Character::OnCreate()
 {
     if (_instance && _instance.Get() != this) {
@@ -119,7 +129,7 @@ void Character::OnFrame()
         _comboCount = 0;
         OnComboChanged.Raise(0);
     }
-    if (platform::Input::PointerUp() && !_isLevelCompleted && _ball)
+    if (IsLaunchRelease() && !_isLevelCompleted && _ball)
         Fire();
 }
 
@@ -216,9 +226,9 @@ void Character::OnEnemyDead(Enemy::Enemy&)
     // A pulse on the 1st, 7th, 13th ... kill: every kill would buzz without pause in a crowd.
     if (_tapticCount == 0) {
         if (_isFeverMode)
-            platform::Haptics::HeavyImpact();
+            Managers::GameSettings::HeavyImpact();
         else
-            platform::Haptics::LightImpact();
+            Managers::GameSettings::LightImpact();
         _tapticCount = 1;
     } else {
         const int next = _tapticCount + 1;

@@ -93,6 +93,10 @@ public:
     float BallCooldownCounter() const { return _ballCooldownCounter; }
     InGame::Ball* HeldBall() const;
 
+    // A release that launches: not while the game stands still (paused) and not the end of a press on a UI
+    // button (the pause button, a panel's buttons), which belongs to the button.
+    static bool IsLaunchRelease();
+
 private:
     void OnCreate() override;
     void OnEnable() override;
