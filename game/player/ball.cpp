@@ -72,6 +72,7 @@ void Ball::Init(const Market::BallData& ballData, Character::Character& characte
     _ballData = &ballData;
     _previousPosition = GetTransform().Position();
     _targetPosition = character.BallTarget();
+    _character = &character;
 
     if (Indicator)
         Indicator->SetActive(ballData.ShowIndicator);
@@ -178,12 +179,8 @@ void Ball::OnPhysicsStep()
     }
 
     if (_isPlayerControlled) {
-        if (target) {
-            if (_rigidBody)
-                _rigidBody->SetPosition(target->GetTransform().Position());
-            else
-                self.SetPosition(target->GetTransform().Position());
-        }
+        if (target)
+            PlaceHeld(target->GetTransform().Position());
         if (!_isPowerUpBall && moved >= MIN_MOVE)
             Grow(moved);
         return;
@@ -216,6 +213,56 @@ void Ball::OnPhysicsStep()
         _rigidBody->SetUseGravity(true);
         _rigidBody->SetVelocity(delta / platform::Time::FixedDeltaTime());
     }
+}
+
+bool Ball::MeetsWall(glm::vec3 rootPosition) const
+{
+    // The sphere colliders sit on the root, half the scale high, with half the scale for radius; a hair
+    // smaller, so a ball that only touches a wall still slides along it.
+    const float radius = 0.5f * GetTransform().LocalScale().x;
+    const glm::vec3 centre = rootPosition + glm::vec3(0.0f, radius, 0.0f);
+    for (platform::Collider* collider : platform::Physics::OverlapSphere(centre, radius * 0.95f, WALL_LAYER_MASK, false)) {
+        const platform::SceneObject& owner = collider->Owner();
+        if (owner.GetTransform().IsChildOf(GetTransform()) || &owner == &Owner())
+            continue;
+        // Loose bodies are pushed rather than stopping the ball; obstacles and breakable walls meet the ball
+        // on purpose (they stick to it or break).
+        const platform::Rigidbody* body = collider->AttachedRigidbody();
+        if ((body && !body->IsKinematic()) || owner.CompareTag("Obstacle") || owner.CompareTag("BreakableWall"))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+void Ball::PlaceHeld(glm::vec3 wanted)
+{
+    _isBlocked = false;
+    glm::vec3 place = wanted;
+    const Character::Character* character = _character.Get();
+    if (character && MeetsWall(wanted)) {
+        glm::vec3 from = character->GetTransform().Position();
+        from.y = wanted.y;
+        // Squeezed against a wall from the side the ball cannot do better than where it is asked to be.
+        if (!MeetsWall(from)) {
+            float free = 0.0f, blocked = 1.0f;
+            for (int i = 0; i < 8; ++i) {
+                const float t = 0.5f * (free + blocked);
+                (MeetsWall(from + (wanted - from) * t) ? blocked : free) = t;
+            }
+            place = from + (wanted - from) * free;
+            glm::vec3 way = wanted - from;
+            way.y = 0.0f;
+            if (glm::length(way) > 1e-4f) {
+                _isBlocked = true;
+                _blockedDirection = glm::normalize(way);
+            }
+        }
+    }
+    if (_rigidBody)
+        _rigidBody->SetPosition(place);
+    else
+        GetTransform().SetPosition(place);
 }
 
 void Ball::Grow(float distance)

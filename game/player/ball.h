@@ -51,6 +51,8 @@ namespace Rolvand::Scripts::InGame {
 class Ball final : public platform::Behaviour {
 public:
     static constexpr int GROUND_LAYER_MASK = 1 << 13;
+    // What stops a held ball: the solid scenery of the default layer (walls, blocks, fixed trap parts).
+    static constexpr int WALL_LAYER_MASK = 1 << 0;
 
     // Authored.
     platform::Ref<platform::SceneObject> Indicator;              // aim indicator in front of a held ball
@@ -82,12 +84,18 @@ public:
     float Acceleration() const { return _acceleration; }
     const Market::BallData* GetBallData() const { return _ballData; }
     int StickedEnemyCount() const { return static_cast<int>(_stickedEnemies.size()); }
+    // A held ball that something solid kept short of its place in the last physics step, and the way (level,
+    // unit) from the character towards that place: the character may not walk further that way.
+    bool IsBlocked() const { return _isBlocked; }
+    glm::vec3 BlockedDirection() const { return _blockedDirection; }
 
 private:
     void OnPhysicsStep() override;
     void OnTriggerEnter(platform::Collider& other) override;
 
     void Grow(float distance);
+    void PlaceHeld(glm::vec3 wanted);
+    bool MeetsWall(glm::vec3 rootPosition) const;
     void OnEnemyTouched(Enemy::Enemy& enemy);
 
     const Market::BallData* _ballData = nullptr;
@@ -113,6 +121,9 @@ private:
     bool _inDestroyQueue = false;
     bool _isInitted = false;
     bool _destroying = false;
+    bool _isBlocked = false;
+    glm::vec3 _blockedDirection{0.0f};
+    platform::Ref<Character::Character> _character;
     std::vector<platform::Ref<Enemy::Enemy>> _stickedEnemies;
 };
 

@@ -22,6 +22,10 @@ namespace Pelmora::Rolvand {
 class DynamicJoystickMovement;
 }
 
+namespace Pelmora::Core {
+class Cameraman;
+}
+
 namespace Rolvand::Scripts::Enemy {
 class Enemy;
 }
@@ -105,6 +109,9 @@ private:
     void OnTriggerEnter(platform::Collider& other) override;
 
     void MakeBall();
+    void KeepOnTheLevel();
+    void FrameTheCamera();
+    void StartWinShot(platform::Camera& cam, glm::vec3 standing);
     void OnEnemyDead(Enemy::Enemy& enemy);
     void OnEnemyDisabled(Enemy::Enemy& enemy);
     void ResetFever();
@@ -128,6 +135,7 @@ private:
     platform::Ref<platform::CapsuleCollider> _capsule;
     platform::Ref<Pelmora::Rolvand::DynamicJoystickMovement> _dynamicJoystickMovement;
     platform::Ref<platform::Camera> _mainCam;
+    platform::Ref<Pelmora::Core::Cameraman> _rig;
     platform::Ref<platform::SceneObject> _ballTarget;
     bool _isPlayerControlled = false;
     bool _isDead = false;
