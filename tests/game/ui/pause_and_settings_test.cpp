@@ -17,7 +17,7 @@
 #include "game/ui/ui_manager_lumo.h"
 #include "platform/audio/audio_source.h"
 #include "platform/content/content_database.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "platform/services/haptics.h"
 #include "platform/store/memory_store.h"
