@@ -21,6 +21,7 @@
 #include "game/player/character.h"
 #include "game/player/character_data.h"
 #include "game/player/dynamic_joystick_movement.h"
+#include "game/player/hit_feedback.h"
 #include "game/player/player_input.h"
 #include "game/player/player_spawner.h"
 #include "game/services/ad_manager.h"
@@ -60,6 +61,7 @@ void RegisterGameTypes()
     RegisterComponent<Pelmora::Rolvand::DynamicJoystickMovement>("DynamicJoystickMovement");
     RegisterComponent<Character::PlayerInput>("PlayerInput");
     RegisterComponent<Character::PlayerSpawner>("PlayerSpawner");
+    RegisterComponent<Character::HitFeedback>("HitFeedback");
     RegisterComponent<Managers::AudioManager>("AudioManager");
     RegisterComponent<Managers::AdjustEventManager>("AdjustEventManager");
     RegisterComponent<Managers::EventManager>("EventManager");

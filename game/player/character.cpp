@@ -54,7 +54,7 @@ constexpr float FEVER_FRAMING = 1.25f;
 // it looks, with what field of view, and how long the move takes.
 constexpr float WIN_SHOT_DISTANCE = 6.5f;
 constexpr float WIN_SHOT_HEIGHT = 2.0f;
-constexpr float WIN_SHOT_LOOK_HEIGHT = 1.1f;
+constexpr float WIN_SHOT_LOOK_HEIGHT = 2.3f;
 constexpr float WIN_SHOT_FIELD_OF_VIEW = 45.0f;
 constexpr float WIN_SHOT_SECONDS = 1.2f;
 constexpr float FEVER_FIELD_OF_VIEW_WIDENING = 20.0f;
@@ -424,7 +424,8 @@ void Character::Die()
 void Character::StartWinShot(platform::Camera& cam, glm::vec3 standing)
 {
     // The hero turns to face back the way it came (yaw 180) to dance: the camera stays on that side, short of
-    // the finish banner, a little above the hero's head, and looks at it with the confetti falling in the frame.
+    // the finish banner, a little above the hero's head, and looks a little over it, so the hero stands in the
+    // lower middle of the screen under the level-complete panel's gift box, with the confetti falling above.
     const float grown = GetTransform().LossyScale().y;
     const glm::vec3 facing(0.0f, 0.0f, -1.0f);
     const glm::vec3 lookAt = standing + glm::vec3(0.0f, WIN_SHOT_LOOK_HEIGHT * grown, 0.0f);
