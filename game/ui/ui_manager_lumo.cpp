@@ -318,6 +318,16 @@ void UIManagerLumo::SetComboText(int comboCount)
         return;
     ComboText->SetText("KOMBO\n" + std::to_string(comboCount) + "X");
     ComboText->Owner().SetActive(comboCount > 0);
+    if (comboCount > 0)
+        PopIn(ComboText->GetTransform(), COMBO_POP_SCALE);
+}
+
+void UIManagerLumo::PopIn(platform::Transform& label, float from)
+{
+    // Each new count swells and settles back, so the eye catches the change.
+    platform::Tween::KillTweensOf(label);
+    label.SetLocalScale(glm::vec3(from));
+    platform::Tween::Scale(label, 1.0f, POP_SECONDS).SetEase(platform::Ease::OutBack);
 }
 
 void UIManagerLumo::SetFeverAlpha(float alpha)
@@ -344,6 +354,8 @@ void UIManagerLumo::SetFeverSliderValues(int currentFeverCount, int maxFeverCoun
             parent->Owner().SetActive(currentFeverCount > 0);
     }
     SetFeverAlpha(1.0f);
+    if (FeverParent && currentFeverCount > 0)
+        PopIn(FeverParent->GetTransform(), currentFeverCount >= maxFeverCount ? FULL_FEVER_POP_SCALE : FEVER_POP_SCALE);
     if (_feverOpacityCoroutine) {
         StopRoutine(_feverOpacityCoroutine);
         _feverOpacityCoroutine = {};

@@ -101,6 +101,10 @@ public:
     static constexpr float MESSAGE_SECONDS = 3.0f;
     static constexpr float FEVER_DIM_DELAY = 0.5f;
     static constexpr float COIN_FLIGHT_SECONDS = 1.0f;
+    static constexpr float POP_SECONDS = 0.25f;
+    static constexpr float COMBO_POP_SCALE = 1.45f;
+    static constexpr float FEVER_POP_SCALE = 1.12f;
+    static constexpr float FULL_FEVER_POP_SCALE = 1.35f;
 
     UIManagerLumo() = default;
     // A copy takes the authored fields; its state starts afresh.
@@ -193,6 +197,7 @@ private:
     void BuildMarketTiles(const std::vector<Market::UnlockableItem*>& items);
     void LayOutMarketTile(platform::SceneObject& tile, int index) const;
     void SetFeverAlpha(float alpha);
+    static void PopIn(platform::Transform& label, float from);
     platform::Routine SetFeverOpacityToHalfRoutine();
     platform::Routine ActivateWaveTextRoutine(int currentWave, int totalWaveCount);
     platform::Routine ActivateZoneCleanedTextRoutine();
