@@ -29,6 +29,7 @@
 #include "game/services/audio_manager.h"
 #include "game/services/event_manager.h"
 #include "game/traps/trap_types.h"
+#include "game/ui/first_time_hints.h"
 #include "game/ui/market_category_button.h"
 #include "game/ui/market_item_button.h"
 #include "game/ui/progression_map.h"
@@ -90,6 +91,7 @@ void RegisterGameTypes()
         {"Haptics", Managers::GameSettings::Switch::Haptics},
     });
     RegisterComponent<UI::SettingsToggle>("SettingsToggle");
+    RegisterComponent<UI::FirstTimeHints>("FirstTimeHints");
     RegisterComponent<UI::UIPanelPreview>("UIPanelPreview");
     RegisterComponent<ProgressionMap>("ProgressionMap");
     RegisterComponent<AdManager>("AdManager");

@@ -26,62 +26,13 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "tests/support/test_world.h"
+#include "tests/game/ui/shipped_game.h"
 
 using namespace Rolvand::Scripts;
 using Managers::GameSettings;
 using UI::UIManagerLumo;
+using rolvand::testing::ShippedGame;
 
-namespace {
-
-// The shipped game from its start scene, played with the scripted finger on the shipped UI.
-struct ShippedGame {
-    explicit ShippedGame(platform::KeyValueStore* store = nullptr)
-    {
-        if (store)
-            platform::Store::SetCurrent(store);
-        RegisterGameTypes();
-        platform::ContentErrors errors;
-        EXPECT_TRUE(database.Load(errors)) << (errors.empty() ? "" : errors.front().ToString());
-        database.Install(world.World());
-        platform::SceneManager::LoadScene(0);
-        world.Step(3);
-    }
-
-    UIManagerLumo& Ui() const { return *UIManagerLumo::Instance(); }
-    Character::Character& Hero() const { return *Character::Character::Instance(); }
-
-    // The object at `path` under the UI ("PausePanel/ResumeButton").
-    platform::SceneObject& UiObject(const std::string& path) const
-    {
-        platform::Transform* t = Ui().GetTransform().Find(path);
-        EXPECT_NE(t, nullptr) << path;
-        return t->Owner();
-    }
-
-    void Tap(const std::string& path)
-    {
-        const glm::vec2 at = platform::RectTransform::GeometryOf(UiObject(path)).Bounds().Center();
-        world.Pointer().Press(at);
-        world.Step();
-        world.Pointer().Release();
-        world.Step();
-    }
-
-    // Starts the level with a touch on the opening screen and pushes a ball forward for a second.
-    void StartPushing()
-    {
-        world.Pointer().Press({540, 600});
-        world.Step();
-        world.Pointer().MoveTo({540, 800});
-        world.StepSeconds(1.0f);
-    }
-
-    rolvand::testing::TestWorld world;
-    platform::ContentDatabase database{ROLVAND_CONTENT_DIR};
-};
-
-}  // namespace
 
 bool Shown(const platform::Ref<platform::SceneObject>& panel) { return panel && panel->ActiveInHierarchy(); }
 
