@@ -28,6 +28,9 @@ glm::vec3 MoveTowards(glm::vec3 from, glm::vec3 to, float maxStep)
     return length <= maxStep || length == 0.0f ? to : from + d / length * maxStep;
 }
 
+// How far past the occluding sphere (times its radius) the line of sight is steered.
+constexpr float SIGHT_MARGIN = 1.1f;
+
 }  // namespace
 
 void Cameraman::Constraints::Reflect(platform::TypeBuilder<Constraints>& t)
@@ -182,19 +185,21 @@ glm::vec3 Cameraman::FramedPosition(glm::vec3 focus, float pitch, float distance
     return focus + back * distance;
 }
 
+bool Cameraman::SeesPast(glm::vec3 eye, float margin) const
+{
+    const glm::vec3 way = _keepVisiblePoint - eye;
+    const float t = std::clamp(glm::dot(_occluderCentre - eye, way) / std::max(glm::dot(way, way), 1e-6f), 0.0f, 1.0f);
+    return glm::distance(eye + way * t, _occluderCentre) >= _occluderRadius * margin;
+}
+
 float Cameraman::PitchToSee(glm::vec3 focus, float pitch, float distance) const
 {
     if (!_hasOccluder)
         return pitch;
     // The first pitch, a degree at a time, from which the line to the point passes the sphere with a margin.
-    const float clearance = _occluderRadius * 1.08f + 0.1f;
-    for (float p = pitch; p < MaxPitch; p += 1.0f) {
-        const glm::vec3 eye = FramedPosition(focus, p, distance);
-        const glm::vec3 way = _keepVisiblePoint - eye;
-        const float t = std::clamp(glm::dot(_occluderCentre - eye, way) / std::max(glm::dot(way, way), 1e-6f), 0.0f, 1.0f);
-        if (glm::distance(eye + way * t, _occluderCentre) >= clearance)
+    for (float p = pitch; p < MaxPitch; p += 1.0f)
+        if (SeesPast(FramedPosition(focus, p, distance), SIGHT_MARGIN))
             return p;
-    }
     return MaxPitch;
 }
 
@@ -235,6 +240,7 @@ void Cameraman::FramedStep(bool snap)
         _distance = SmoothDamp(_distance, distance, _distanceVelocity, FramingSmooth, dt);
     }
     _desiredPosition = FramedPosition(_focus, _pitch, _distance);
+    _sightIsClear = !_hasOccluder || SeesPast(_desiredPosition, 1.0f);
     platform::Transform& self = GetTransform();
     self.SetPosition(_desiredPosition);
     self.LookAt(_focus, {0, 1, 0});

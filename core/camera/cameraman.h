@@ -99,6 +99,9 @@ public:
     // Puts the framed camera where it is heading, without smoothing (a level's first frame, a cut).
     void SnapFraming();
     float FramedPitch() const { return _pitch; }
+    // Framed follow: false when, even at MaxPitch, the sphere given to KeepVisible hides the point (a sphere
+    // that overhangs it); the caller may then make the sphere see-through.
+    bool SightIsClear() const { return _sightIsClear; }
     float FramedDistance() const { return _distance; }
 
     bool IsZooming() const { return _isZooming; }
@@ -121,6 +124,7 @@ private:
     void DeadZoneStep();
     void FramedStep(bool snap);
     float PitchToSee(glm::vec3 focus, float pitch, float distance) const;
+    bool SeesPast(glm::vec3 eye, float margin) const;
     glm::vec3 FramedPosition(glm::vec3 focus, float pitch, float distance) const;
     void ApplyShake();
 
@@ -156,6 +160,7 @@ private:
     glm::vec3 _focus{0.0f};
     glm::vec3 _focusVelocity{0.0f};
     bool _framedStarted = false;
+    bool _sightIsClear = true;
     float _shakeAmplitude = 0.0f;
     float _shakeDuration = 0.0f;
     float _shakeTime = 0.0f;

@@ -15,6 +15,8 @@
 #include "game/player/character.h"
 #include "game/player/dynamic_joystick_movement.h"
 #include "game/services/audio_manager.h"
+#include "platform/graphics/material.h"
+#include "platform/graphics/mesh_renderer.h"
 #include "platform/graphics/particle_system.h"
 #include "platform/navigation/nav_mesh_obstacle.h"
 #include "platform/physics/collider.h"
@@ -27,6 +29,8 @@
 namespace Rolvand::Scripts::InGame {
 
 namespace {
+// How much of a see-through ball is left.
+constexpr float SEE_THROUGH_ALPHA = 0.35f;
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
 constexpr float MIN_MOVE = 0.0001f;
 constexpr float MIN_ROLLING_SPEED = 0.5f;
@@ -67,6 +71,10 @@ void Ball::Init(const Market::BallData& ballData, Character::Character& characte
         _dynamicJoystickMovement = platform::FindObjectOfType<Pelmora::Rolvand::DynamicJoystickMovement>();
     platform::Transform* gfx = GetTransform().Find("GFX");
     _gfx = gfx ? &gfx->Owner() : nullptr;
+    _modelRenderers.clear();
+    if (_gfx)
+        for (platform::MeshRenderer* r : _gfx->GetComponentsInChildren<platform::MeshRenderer>(true))
+            _modelRenderers.emplace_back(r);
     _navMeshObstacle = GetComponent<platform::NavMeshObstacle>();
 
     _ballData = &ballData;
@@ -215,6 +223,21 @@ void Ball::OnPhysicsStep()
     }
 }
 
+void Ball::SetSeeThrough(bool seeThrough)
+{
+    if (seeThrough == _seeThrough)
+        return;
+    _seeThrough = seeThrough;
+    for (const auto& renderer : _modelRenderers) {
+        if (!renderer)
+            continue;
+        platform::Material& material = renderer->MaterialInstance();
+        platform::Color c = material.GetColor();
+        c.a = seeThrough ? SEE_THROUGH_ALPHA : 1.0f;
+        material.SetColor(c);
+    }
+}
+
 bool Ball::MeetsWall(glm::vec3 rootPosition) const
 {
     // The sphere colliders sit on the root, half the scale high, with half the scale for radius; a hair
@@ -283,6 +306,7 @@ void Ball::Launch(glm::vec3 direction)
     if (!_isPlayerControlled)
         return;
     _isLaunched = true;
+    SetSeeThrough(false);
     if (Indicator)
         Indicator->SetActive(false);
     _direction = direction;

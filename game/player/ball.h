@@ -12,6 +12,7 @@
 #include "platform/scene/scene_object.h"
 
 namespace platform {
+class MeshRenderer;
 class Collider;
 class NavMeshObstacle;
 class Rigidbody;
@@ -87,6 +88,10 @@ public:
     // A held ball that something solid kept short of its place in the last physics step, and the way (level,
     // unit) from the character towards that place: the character may not walk further that way.
     bool IsBlocked() const { return _isBlocked; }
+    // Drawn see-through (its own model, not what sticks to it): the character asks for it while the ball hides
+    // it from the camera.
+    void SetSeeThrough(bool seeThrough);
+    bool IsSeeThrough() const { return _seeThrough; }
     glm::vec3 BlockedDirection() const { return _blockedDirection; }
 
 private:
@@ -122,6 +127,8 @@ private:
     bool _isInitted = false;
     bool _destroying = false;
     bool _isBlocked = false;
+    bool _seeThrough = false;
+    std::vector<platform::Ref<platform::MeshRenderer>> _modelRenderers;
     glm::vec3 _blockedDirection{0.0f};
     platform::Ref<Character::Character> _character;
     std::vector<platform::Ref<Enemy::Enemy>> _stickedEnemies;

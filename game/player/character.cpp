@@ -52,9 +52,9 @@ constexpr float FRAMING_WITHOUT_BALL = 0.6f;
 constexpr float FEVER_FRAMING = 1.25f;
 // The win shot, in the character's own size: how far in front of it the camera comes to rest, how high, where
 // it looks, with what field of view, and how long the move takes.
-constexpr float WIN_SHOT_DISTANCE = 6.5f;
-constexpr float WIN_SHOT_HEIGHT = 2.0f;
-constexpr float WIN_SHOT_LOOK_HEIGHT = 2.3f;
+constexpr float WIN_SHOT_DISTANCE = 10.0f;
+constexpr float WIN_SHOT_HEIGHT = 2.4f;
+constexpr float WIN_SHOT_LOOK_HEIGHT = 2.35f;
 constexpr float WIN_SHOT_FIELD_OF_VIEW = 45.0f;
 constexpr float WIN_SHOT_SECONDS = 1.2f;
 constexpr float FEVER_FIELD_OF_VIEW_WIDENING = 20.0f;
@@ -167,17 +167,21 @@ void Character::FrameTheCamera()
     }
     const platform::Transform& self = GetTransform();
     const float grown = self.LossyScale().y;
-    const InGame::Ball* ball = _ball.Get();
+    InGame::Ball* ball = _ball.Get();
     if (!ball) {
         _rig->SetFraming(FRAMING_WITHOUT_BALL * grown);
         return;
     }
-    // A fever ball trails flames: it wants a little more room than its size.
+    // A ball so big that it overhangs the hero hides it from any height: it is then drawn see-through.
+    ball->SetSeeThrough(!_rig->SightIsClear());
+    // A fever ball's flames want a little more room than its size.
     const float size = ball->GetTransform().LossyScale().x;
-    _rig->SetFraming(size * (ball->IsFeverBall() ? FEVER_FRAMING : 1.0f));
+    const bool fever = ball->IsFeverBall();
+    _rig->SetFraming(size * (fever ? FEVER_FRAMING : 1.0f));
     const float head = (_capsule ? _capsule->Height : 1.6f) * 0.9f * grown;
     _rig->KeepVisible(self.Position() + glm::vec3(0.0f, head, 0.0f),
-        ball->GetTransform().Position() + glm::vec3(0.0f, size * 0.5f, 0.0f), size * 0.5f);
+        ball->GetTransform().Position() + glm::vec3(0.0f, size * 0.5f, 0.0f),
+        size * 0.5f);
 }
 
 void Character::Move()

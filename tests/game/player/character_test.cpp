@@ -89,8 +89,8 @@ TEST(Character, TheWinShotComesToRestInFrontOfTheDancingHeroShortOfTheLineItCros
     EXPECT_GT(glm::dot(cam.Forward(), glm::normalize(hero - cam.Position())), 0.95f);
     const glm::vec3 onScreen = w.camera->WorldToScreenPoint(hero + glm::vec3(0.0f, 0.8f, 0.0f));
     EXPECT_NEAR(onScreen.x, 540.0f, 60.0f);
-    EXPECT_GT(onScreen.y, 450.0f) << "the hero stands in the lower middle, under the panel's gift box";
-    EXPECT_LT(onScreen.y, 900.0f);
+    EXPECT_GT(onScreen.y, 500.0f) << "the hero stands in the lower middle, between the gift box and the button";
+    EXPECT_LT(onScreen.y, 800.0f);
     EXPECT_GT(w.camera->FieldOfView, 30.0f) << "no telephoto smear";
 }
 
