@@ -205,6 +205,22 @@ SpriteCanvas Pill(int w, int h)
     return c;
 }
 
+// A passed level's circle: its number still reads on a light disc, and a check badge sits on its rim.
+SpriteCanvas CircleDone()
+{
+    SpriteCanvas c(128, 128);
+    const vec2 m = c.Center();
+    const vec4 green{0.18f, 0.62f, 0.36f, 1};
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m, 62); }, green);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m, 54); }, {0.80f, 0.95f, 0.85f, 1});
+    const vec2 badge{100, 100};
+    c.Fill([&](vec2 p) { return sdf::Circle(p, badge, 26); }, WHITE);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, badge, 22); }, green);
+    c.Fill([&](vec2 p) { return sdf::Union(sdf::Segment(p, {89, 101}, {97, 92}, 4), sdf::Segment(p, {97, 92}, {112, 110}, 4)); },
+        WHITE);
+    return c;
+}
+
 SpriteCanvas Pause()
 {
     SpriteCanvas c(128, 128);
@@ -292,6 +308,7 @@ std::vector<PaintedSprite> PaintUiSprites()
     s.push_back({"sound_off", SoundOff(), {}});
     s.push_back({"joystick_base", JoystickBase(), {}});
     s.push_back({"joystick_knob", JoystickKnob(), {}});
+    s.push_back({"circle_done", CircleDone(), {}});
     s.push_back({"pause", Pause(), {}});
     s.push_back({"gear", Gear(), {}});
     s.push_back({"hand", Hand(), {}});
