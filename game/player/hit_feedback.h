@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/base/event.h"
-#include "platform/content/type_registry.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/type_registry.h"
 
 namespace Pelmora::Core {
 class Cameraman;

@@ -4,9 +4,9 @@
 
 #include "core/ui/ui_button.h"
 #include "game/services/game_settings.h"
-#include "platform/content/type_registry.h"
-#include "platform/content/value_types.h"
 #include "platform/scene/ref.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/value_types.h"
 
 namespace platform {
 class Image;

@@ -6,7 +6,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
@@ -217,6 +217,7 @@ private:
     bool _marketBuilt = false;
     const Market::MarketCategory* _marketCategory = nullptr;
     platform::Ref<platform::SceneObject> _hiddenMainCamera;
+    std::vector<platform::Ref<platform::SceneObject>> _hiddenByMarket;  // shown again when the market closes
     bool _isPaused = false;
     platform::Ref<platform::SceneObject> _panelUnderSettings;
     bool _hasProgressStart = false;
