@@ -39,20 +39,30 @@ bool OnScreen(const PlayerWorld& w, glm::vec3 point)
 
 TEST(CameraFraming, TheHeldBallNeverHidesTheHeroItIsSeenPastOrSeeThrough)
 {
+    enum class Ball { Plain, PowerUp, Fever };
     struct Case {
-        bool powerUp;
+        Ball kind;
         glm::vec2 stick;
+        bool mayFade;  // a ball that may grow so big over the hero that only fading it shows the hero
     };
-    for (const Case c : {Case{false, {0, 1}}, Case{false, {0, -1}}, Case{true, {0, -1}}, Case{true, {1, -1}}}) {
-        SCOPED_TRACE(testing::Message() << "power-up " << c.powerUp << ", stick " << c.stick.x << "," << c.stick.y);
+    for (const Case c : {Case{Ball::Plain, {0, 1}, false}, Case{Ball::Plain, {0, -1}, false},
+             Case{Ball::PowerUp, {0, -1}, true}, Case{Ball::PowerUp, {1, -1}, true}, Case{Ball::Fever, {0, 1}, false},
+             Case{Ball::Fever, {0, -1}, true}}) {
+        SCOPED_TRACE(testing::Message() << "ball " << static_cast<int>(c.kind) << ", stick " << c.stick.x << ","
+                                        << c.stick.y);
         PlayerWorld w;
         auto& rig = w.camera->Owner().AddComponent<Pelmora::Core::Cameraman>();
         rig.Target = &w.Player().Owner();
         rig.FollowMode = Pelmora::Core::Cameraman::CameraMode::FramedFollow;
         w.HoldStick({0, 1});
         w.world.Step(10);
-        if (c.powerUp)
+        if (c.kind == Ball::PowerUp)
             w.Player().SetPowerUpModeActivate(true);
+        if (c.kind == Ball::Fever) {
+            w.Player().feverTargetCount = 1;
+            w.SpawnEnemy({20.0f, 0.0f, 0.0f}).Die();
+            ASSERT_TRUE(w.HeldBall()->IsFeverBall());
+        }
         w.HoldStick(c.stick);
         bool sawSeeThrough = false;
         for (int step = 0; step < 200; ++step) {
@@ -66,8 +76,8 @@ TEST(CameraFraming, TheHeldBallNeverHidesTheHeroItIsSeenPastOrSeeThrough)
             ASSERT_TRUE(OnScreen(w, ball->GetTransform().Position())) << "step " << step;
             sawSeeThrough = sawSeeThrough || ball->IsSeeThrough();
         }
-        if (!c.powerUp) {
-            EXPECT_FALSE(sawSeeThrough) << "an ordinary ball is seen past, never faded";
+        if (!c.mayFade) {
+            EXPECT_FALSE(sawSeeThrough) << "seen past, never faded";
         }
         platform::Ref<InGame::Ball> ball = w.HeldBall();
         w.Player().Fire();
@@ -75,3 +85,4 @@ TEST(CameraFraming, TheHeldBallNeverHidesTheHeroItIsSeenPastOrSeeThrough)
         EXPECT_FALSE(ball->IsSeeThrough()) << "a launched ball is solid again";
     }
 }
+
