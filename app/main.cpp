@@ -72,7 +72,7 @@ std::unique_ptr<platform::KeyValueStore> OpenStore(const std::string& dataDir)
     if (auto store = platform::SqliteStore::Open(path))
         return store;
     platform::Log::Warning("Progress will not be saved: no store could be opened at " + path);
-    return std::make_unique<platform::MemoryStore>();
+    return std::make_unique<platform::MemoryStore>(true);
 }
 
 int Run(const rolvand::app::CommandLine& cl)

@@ -1,6 +1,7 @@
 #include "game/economy/stats_manager.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
@@ -95,6 +96,12 @@ void StatsManager::SetUnlocked(UnlockableItem& item, bool unlocked)
 {
     item.IsUnlocked = unlocked;
     platform::Store::Current().SetInt(UNLOCKED_PREFIX + item.Id(), unlocked ? 1 : 0);
+}
+
+void StatsManager::AddCoins(int value)
+{
+    const long long sum = static_cast<long long>(_coinAmount) + value;
+    _coinAmount = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
 void StatsManager::SaveCoinAmount() { platform::Store::Current().SetInt(COIN, _coinAmount); }

@@ -55,8 +55,9 @@ public:
     void ClearStore();
 
     // Adds a collected coin's value to the balance (in memory; saved at the next level end, level load,
-    // purchase, app pause or quit).
-    void AddCoins(int value) { _coinAmount += value; }
+    // purchase, app pause or quit). A sum beyond the int range saturates: the balance never wraps to a negative
+    // number that would then be saved.
+    void AddCoins(int value);
 
     // The gift box's display: the UI manager listens (item, percent, isNull).
     static inline platform::Event<Market::UnlockableItem*, int, bool> OnGiftBoxChanged;

@@ -312,6 +312,7 @@ void Renderer::RenderFrame()
     }
     if (!gpu.instanceBuffer)
         gpu.Create();
+    PrepareOverlays();
 
     Camera* camera = Camera::Main();
     if (!camera && !Camera::AllEnabled().empty())
@@ -331,7 +332,8 @@ void Renderer::RenderFrame()
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        PaintOverlays(_width, _height);
+        _stats.overlayDrawCalls = PaintOverlays(_width, _height);
+        _stats.drawCalls += _stats.overlayDrawCalls;
         return;
     }
 
@@ -396,7 +398,7 @@ void Renderer::RenderFrame()
         const Material& material = r->SharedMaterial();
         const Shader::Kind kind = material.GetShader().GetKind();
         glm::mat4 world = r->GetTransform().LocalToWorldMatrix();
-        gpu.bodies.Apply(r->GetTransform(), world);
+        gpu.bodies.Apply(*r, world);
         const glm::vec3 centre(world[3]);
         const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
             glm::length(glm::vec3(world[2]))});
@@ -613,7 +615,8 @@ void Renderer::RenderFrame()
     glFrontFace(GL_CCW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    PaintOverlays(_width, _height);
+    _stats.overlayDrawCalls = PaintOverlays(_width, _height);
+    _stats.drawCalls += _stats.overlayDrawCalls;
 }
 
 }  // namespace platform
