@@ -52,7 +52,9 @@ int CheckContent(const std::string& contentDir)
     // The levels are opened only when every file reads: a broken file would be reported again by each level.
     if (errors.empty()) {
         content.Install(runtime.GetWorld());
-        Rolvand::Scripts::LevelDatas::CheckLevels(runtime, errors);
+        Rolvand::Scripts::LevelDatas::CatalogueFigures figures;
+        Rolvand::Scripts::LevelDatas::CheckLevels(runtime, errors, &figures);
+        std::printf("%s", figures.Table().c_str());
     }
     for (const platform::ContentError& e : errors)
         std::printf("%s\n", e.ToString().c_str());
