@@ -28,6 +28,7 @@
 #include "game/services/audio_manager.h"
 #include "game/services/event_manager.h"
 #include "game/traps/trap_types.h"
+#include "game/ui/level_pay_counter.h"
 #include "game/ui/market_category_button.h"
 #include "game/ui/market_item_button.h"
 #include "game/ui/progression_map.h"
@@ -80,6 +81,7 @@ void RegisterGameTypes()
     RegisterComponent<Character::MarketItemButton>("MarketItemButton");
     RegisterComponent<UI::MarketCategoryButton>("MarketCategoryButton");
     RegisterComponent<UI::UIMainMenu>("UIMainMenu");
+    RegisterComponent<UI::LevelPayCounter>("LevelPayCounter");
     RegisterComponent<UI::VoiceUIButton>("VoiceUIButton");
     RegisterComponent<UI::UIPanelPreview>("UIPanelPreview");
     RegisterComponent<ProgressionMap>("ProgressionMap");

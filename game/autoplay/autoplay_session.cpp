@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "game/economy/stats_manager.h"
 #include "game/enemies/enemy.h"
@@ -16,9 +17,9 @@ namespace Rolvand::Scripts::Autoplay {
 
 std::string AutoplayResult::Line() const
 {
-    char line[160];
-    std::snprintf(line, sizeof line, "level %d: %s in %.1f s, coins %d, kills %d, attempt %d%s", level,
-        completed ? "completed" : "failed", static_cast<double>(seconds), coins, kills, attempt,
+    char line[180];
+    std::snprintf(line, sizeof line, "level %d: %s in %.1f s, coins %d, kills %d, attempt %d%s%s", level,
+        completed ? "completed" : "failed", static_cast<double>(seconds), coins, kills, attempt, fever ? ", fever" : "",
         endedByItself ? ", ended by itself" : "");
     return line;
 }
@@ -74,6 +75,14 @@ void AutoplaySession::Observe()
         _level = Managers::LevelManager::HasInstance() ? Managers::LevelManager::Instance().CurrentLevel() + 1 : 0;
         _coinsAtStart = Managers::StatsManager::HasInstance() ? Managers::StatsManager::Instance().CoinAmount() : 0;
         if (_level != _currentLevel) {
+            // The game moved on from a level the bot had not won (a level that completed after its character
+            // died): it counts as lost.
+            if (_currentLevel >= 0 && !_levelClosed)
+                CloseLevel(false);
+            if (Done()) {
+                _inAttempt = false;
+                return;
+            }
             _currentLevel = _level;
             _attempt = 0;
             _levelClosed = false;
@@ -91,6 +100,14 @@ void AutoplaySession::Observe()
     } else if (character->IsDead()) {
         Finish(false);
     } else if (now - _attemptStart > ATTEMPT_LIMIT_SECONDS) {
+        if (std::getenv("W14DEBUG")) {
+            const glm::vec3 c = character->GetTransform().Position();
+            std::fprintf(stderr, "DBG char %.1f %.1f %.1f ctrl %d\n", c.x, c.y, c.z, character->IsPlayerControlled());
+            for (Enemy::Enemy* e : platform::FindObjectsOfType<Enemy::Enemy>()) {
+                const glm::vec3 p = e->GetTransform().Position();
+                std::fprintf(stderr, "DBG enemy %s %.1f %.1f %.1f dead %d active %d\n", e->Owner().Name().c_str(), p.x, p.y, p.z, e->IsDead(), e->Owner().ActiveInHierarchy());
+            }
+        }
         Finish(false);
         platform::World& world = platform::World::Current();
         const std::string name = world.ActiveScene().Name();
@@ -120,10 +137,12 @@ void AutoplaySession::Finish(bool completed)
     if (OnResult)
         OnResult(result);
     _levelFever |= _fever;
-    if (completed)
+    if (completed) {
         CloseLevel(true);
-    else if (_attempt >= MAX_ATTEMPTS)
+    } else if (_attempt >= MAX_ATTEMPTS) {
         CloseLevel(false);
+        _bot.PassNextLostLevel();
+    }
 }
 
 // A level is counted once, by its first win or by its last allowed loss; attempts after that (a video that
@@ -138,8 +157,6 @@ void AutoplaySession::CloseLevel(bool completed)
         ++_completedLevels;
         if (_attempt == 1)
             ++_firstTryLevels;
-    } else {
-        _bot.PassNextLostLevel();
     }
     if (_levelFever)
         ++_feverLevels;

@@ -25,7 +25,8 @@ struct AutoplayResult {
     bool fever = false;          // the character entered fever mode
     bool endedByItself = false;  // the level ended before the bot's finger steered at all: a content fault
 
-    // "level 3: completed in 24.6 s, coins 17, kills 11, attempt 1" (", ended by itself" when it did)
+    // "level 3: completed in 24.6 s, coins 17, kills 11, attempt 1", then ", fever" and ", ended by itself"
+    // when they happened
     std::string Line() const;
 };
 

@@ -107,8 +107,9 @@ void FinishLine::SpawnCoins()
     _coinAmount = group.GetTransform().ChildCount();
 }
 
-void FinishLine::OnCoinCollected(Market::Coin&)
+void FinishLine::OnCoinCollected(Market::Coin& coin)
 {
+    _levelCoins += coin.Value();
     --_coinAmount;
     if (_coinAmount <= 0 && isBonusLevel)
         FinishLevel();

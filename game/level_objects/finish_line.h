@@ -69,6 +69,8 @@ public:
     void OnAllEnemiesCleaned();
 
     int CoinAmount() const { return _coinAmount; }
+    // Coins collected in the level so far, from any source (what the level paid besides its reward).
+    int LevelCoins() const { return _levelCoins; }
     // Crossing the line completes the level (always, for a line that is not gated).
     bool IsOpen() const { return !gated || _isGateOpen; }
     bool IsLevelFinished() const { return _isLevelFinished; }
@@ -88,6 +90,7 @@ private:
     void OnZoneCleaned(int zone);
 
     int _coinAmount = 0;
+    int _levelCoins = 0;
     bool _isLevelFinished = false;
     bool _isGateOpen = false;
     platform::Ref<UI::UIManagerLumo> _uiManager;

@@ -30,7 +30,7 @@ BotRun Autoplay(const std::string& arguments)
     return r;
 }
 
-const std::regex LEVEL_LINE(R"(level (\d+): (completed|failed) in (\d+\.\d) s, coins (\d+), kills (\d+), attempt (\d))");
+const std::regex LEVEL_LINE(R"(level (\d+): (completed|failed) in (\d+\.\d) s, coins (\d+), kills (\d+), attempt (\d)(, fever)?(, ended by itself)?)");
 
 // A copy of the shipped content whose first level is a straight road from the spawner (z = 0) to a finish line
 // (z = 30) between walls, with `extra` objects (JSON, each followed by a comma) on it. Being the catalogue's
