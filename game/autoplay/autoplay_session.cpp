@@ -95,10 +95,11 @@ void AutoplaySession::Observe()
         _attemptStart = now;
     }
     _fever |= character->IsFeverMode();
-    if (character->IsLevelCompleted()) {
-        Finish(true);
-    } else if (character->IsDead()) {
+    // Dead and completed in one frame (the last enemies fell with the character) counts as lost.
+    if (character->IsDead()) {
         Finish(false);
+    } else if (character->IsLevelCompleted()) {
+        Finish(true);
     } else if (now - _attemptStart > ATTEMPT_LIMIT_SECONDS) {
         if (std::getenv("W14DEBUG")) {
             const glm::vec3 c = character->GetTransform().Position();
