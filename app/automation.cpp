@@ -11,7 +11,7 @@
 #include "platform/graphics/offscreen_target.h"
 #include "platform/input/input.h"
 #include "platform/runtime/runtime.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
 #include "platform/ui/rect_transform.h"

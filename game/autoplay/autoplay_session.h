@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/autoplay/autoplay_bot.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

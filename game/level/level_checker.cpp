@@ -21,8 +21,8 @@
 #include "platform/content/content_database.h"
 #include "platform/navigation/nav_mesh.h"
 #include "platform/navigation/navigation_world.h"
+#include "platform/base/log.h"
 #include "platform/physics/collider.h"
-#include "platform/runtime/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/world.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/content/type_registry.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/services/services_config.h"

@@ -5,7 +5,7 @@
 
 #include "game/level_objects/finish_line.h"
 #include "platform/input/input.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/image.h"

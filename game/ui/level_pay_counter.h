@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/content/type_registry.h"
-#include "platform/runtime/routine.h"
+#include "platform/base/routine.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

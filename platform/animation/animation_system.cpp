@@ -5,7 +5,7 @@
 
 #include "platform/animation/animator.h"
 #include "platform/graphics/particle_system.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
 #include "platform/content/type_registry.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

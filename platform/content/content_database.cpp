@@ -5,8 +5,8 @@
 #include "platform/animation/animation_library.h"
 #include "platform/content/content_reader.h"
 #include "platform/physics/physics.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/world.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/content/type_registry.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

@@ -2,7 +2,7 @@
 #include "platform/graphics/mesh_renderer.h"
 
 #include "platform/graphics/mesh.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

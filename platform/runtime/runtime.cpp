@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/input/input.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/random.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/base/time.h"
 #include "platform/scene/behaviour.h"
 
 namespace platform {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/runtime/routine_scheduler.h"
+#include "platform/base/routine_scheduler.h"
 #include "platform/scene/world.h"
 
 namespace platform {

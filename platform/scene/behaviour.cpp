@@ -1,6 +1,6 @@
 #include "platform/scene/behaviour.h"
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene_object.h"
 

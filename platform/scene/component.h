@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/scene/object.h"
+#include "platform/base/object.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "platform/content/type_registry.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/world.h"

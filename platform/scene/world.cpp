@@ -2,9 +2,9 @@
 
 #include <cassert>
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 
 namespace platform {
 namespace {

@@ -29,7 +29,7 @@
 #include <glm/vec4.hpp>
 
 #include "platform/content/value_types.h"
-#include "platform/scene/object.h"
+#include "platform/base/object.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/tween_track.h"
 
