@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 namespace platform {
 class Runtime;
@@ -18,7 +19,8 @@ namespace rolvand::app {
 //
 // The runtime's start scene must have been requested and the current store must be a fresh one (the program
 // gives the bot a store in memory, so the player's progress is neither read nor touched); frames are 1/60 s.
-// Returns the program's exit code.
-int RunAutoplay(platform::Runtime& runtime, int levels, std::ostream& out);
+// With `shotFile`, the bot stops after `shotFrame` frames and that frame is drawn offscreen to the PNG (the
+// runtime is headless until then): a picture of the game as the bot plays it. Returns the program's exit code.
+int RunAutoplay(platform::Runtime& runtime, int levels, std::ostream& out, int shotFrame = 0, const std::string& shotFile = "");
 
 }  // namespace rolvand::app

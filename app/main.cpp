@@ -90,7 +90,7 @@ int Run(const rolvand::app::CommandLine& cl)
     platform::RuntimeSettings settings;
     settings.seed = cl.seed;
     // A screenshot draws offscreen, so it renders even on a machine that is otherwise headless.
-    settings.headless = cl.headless && cl.screenshot.empty();
+    settings.headless = cl.headless && (cl.screenshot.empty() || cl.autoplay);
     platform::Runtime runtime(settings);
 
     platform::ContentDatabase content(contentDir);
@@ -146,7 +146,7 @@ int Run(const rolvand::app::CommandLine& cl)
         // Answers go to standard output, so the log stays on standard error.
         result = rolvand::app::RunAutomation(runtime, std::cin, std::cout);
     } else if (cl.autoplay) {
-        result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout);
+        result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout, cl.frames, cl.screenshot);
     } else if (!cl.screenshot.empty()) {
         if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;
