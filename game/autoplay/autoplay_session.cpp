@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "game/economy/stats_manager.h"
 #include "game/enemies/enemy.h"
@@ -101,14 +100,6 @@ void AutoplaySession::Observe()
     } else if (character->IsLevelCompleted()) {
         Finish(true);
     } else if (now - _attemptStart > ATTEMPT_LIMIT_SECONDS) {
-        if (std::getenv("W14DEBUG")) {
-            const glm::vec3 c = character->GetTransform().Position();
-            std::fprintf(stderr, "DBG char %.1f %.1f %.1f ctrl %d\n", c.x, c.y, c.z, character->IsPlayerControlled());
-            for (Enemy::Enemy* e : platform::FindObjectsOfType<Enemy::Enemy>()) {
-                const glm::vec3 p = e->GetTransform().Position();
-                std::fprintf(stderr, "DBG enemy %s %.1f %.1f %.1f dead %d active %d\n", e->Owner().Name().c_str(), p.x, p.y, p.z, e->IsDead(), e->Owner().ActiveInHierarchy());
-            }
-        }
         Finish(false);
         platform::World& world = platform::World::Current();
         const std::string name = world.ActiveScene().Name();
