@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/field_access.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/graphics/offscreen_target.h"
 #include "platform/input/input.h"
 #include "platform/runtime/runtime.h"

@@ -6,8 +6,8 @@
 #include <glm/vec3.hpp>
 
 #include "game/enemies/enemy_data.h"
-#include "platform/content/type_registry.h"
-#include "platform/content/value_types.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/value_types.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/base/event.h"
 #include "platform/scene/behaviour.h"

@@ -18,6 +18,7 @@ Runtime::Runtime(RuntimeSettings settings) : _settings(settings)
 {
     assert(!g_runtime && "one runtime at a time");
     g_runtime = this;
+    SetCurrent(this);
     detail::Clock() = {};
     detail::Clock().fixedDeltaTime = settings.fixedDeltaTime;
     detail::Clock().frameCount = 0;
@@ -34,6 +35,7 @@ Runtime::~Runtime()
         _services.pop_back();
     }
     g_runtime = nullptr;
+    SetCurrent(nullptr);
 }
 
 Runtime& Runtime::Current()

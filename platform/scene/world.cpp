@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "platform/base/log.h"
-#include "platform/runtime/runtime.h"
+#include "platform/scene/behaviour_host.h"
 #include "platform/base/time.h"
 
 namespace platform {
@@ -222,7 +222,7 @@ void World::DestroyNow(Component& component)
         const ObjectId id = b->Id();
         b->StopAllRoutines();
         if (b->_inActiveList) {
-            Runtime::Current().RemoveActive(*b);
+            BehaviourHost::Current().RemoveActive(*b);
             BehaviourHooks::Disable(*b);
         }
         b = static_cast<Behaviour*>(Object::Resolve(id));

@@ -8,7 +8,7 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/ui_atlas.h"

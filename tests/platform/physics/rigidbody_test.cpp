@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/physics/physics_world.h"
 #include "platform/base/time.h"
 #include "platform/scene/world.h"
