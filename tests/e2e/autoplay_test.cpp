@@ -125,3 +125,26 @@ TEST(Autoplay, FindsItsWayPastDeadlyVolumesAndRetriesALostLevel)
                                       "/1, fever levels: 0");
     }
 }
+
+TEST(Autoplay, ALevelLostThreeTimesIsPassedWithTheRewardedVideoAndTheNextLevelIsPlayed)
+{
+    const Road road(R"({"name": "Slab", "position": [0, 0, 25], "components": [{"type": "Rigidbody", "IsKinematic": true},
+        {"type": "BoxCollider", "IsTrigger": true, "Size": [16, 1.2, 1.2], "Center": [0, 0.6, 0]},
+        {"type": "Killer", "movePlane": true, "moveSpeed": 6}]},)");
+    const BotRun r = Autoplay(road.Arguments() + " --seed 1 --levels 2");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.lines.size(), 5u) << r.output;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(r.lines[attempt - 1], m, LEVEL_LINE)) << r.lines[attempt - 1];
+        EXPECT_EQ(m[1], "1");
+        EXPECT_EQ(m[2], "failed");
+        EXPECT_EQ(std::stoi(m[6]), attempt);
+    }
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.lines[3], m, LEVEL_LINE)) << r.lines[3];
+    EXPECT_EQ(m[1], "2") << "the video passed the first level";
+    EXPECT_EQ(m[6], "1");
+    EXPECT_EQ(r.lines[4], "completed: " + std::string(m[2] == "completed" ? "1" : "0") + "/2, first-try wins: " +
+                              std::string(m[2] == "completed" ? "1" : "0") + "/2, fever levels: 0");
+}
