@@ -69,10 +69,8 @@ AutoplayBot::Finger AutoplayBot::NextFinger()
     if (const platform::SceneObject* button = ContinueButton(*ui))
         return Tap(CenterOf(*button));
     if (_passLostLevel)
-        if (const platform::SceneObject* button = RewardedButton(*ui)) {
-            _passLostLevel = false;
+        if (const platform::SceneObject* button = RewardedButton(*ui))
             return Tap(CenterOf(*button));
-        }
     if (const platform::SceneObject* button = DeclineButton(*ui))
         return Tap(CenterOf(*button));
     glm::vec2 at;

@@ -43,9 +43,9 @@ public:
     static constexpr float DRAG_BEYOND_RANGE = 1.1f;
 
     Finger NextFinger();
-    // The next level-failed panel is answered with the rewarded video (which passes the level), not a retry;
-    // without a video to show the bot retries.
-    void PassNextLostLevel() { _passLostLevel = true; }
+    // While set, a level-failed panel is answered with the rewarded video (which passes the level), not a
+    // retry; without a video to show the bot retries and asks again at the next loss.
+    void PassLostLevel(bool pass) { _passLostLevel = pass; }
 
 private:
     Finger Play(const Character::Character& character);

@@ -83,6 +83,7 @@ void AutoplaySession::Observe()
                 return;
             }
             _currentLevel = _level;
+            _bot.PassLostLevel(false);
             _attempt = 0;
             _levelClosed = false;
             _levelFever = false;
@@ -133,7 +134,7 @@ void AutoplaySession::Finish(bool completed)
         CloseLevel(true);
     } else if (_attempt >= MAX_ATTEMPTS) {
         CloseLevel(false);
-        _bot.PassNextLostLevel();
+        _bot.PassLostLevel(true);
     }
 }
 
