@@ -47,13 +47,15 @@ struct CatalogueFigures {
 // pays enough.
 std::vector<int> AffordableAt(const std::vector<int>& pays, const std::vector<ItemPrice>& items);
 
-// What a level designer can get wrong that reading the files cannot show, found by opening every level of the
-// build with its navigation mesh: one player spawner, standing on the mesh; a finish line reachable from it;
-// enemy spawn areas on the mesh; a wave level with four spawners and a selector, whose finish line is gated and
-// opens when its waves are cleared; a coin chest whose pool holds its payout; at least one level whose enemies
-// reach the characters' fever target. Needs a running runtime in which the content is installed; loads each
-// level in turn (its hooks run, its errors go to `errors` named by file and object). With `figures`, it also
-// gives what each level can pay and the market's prices.
+// What a level designer can get wrong that reading the files cannot show. In the start scene: a level catalogue
+// with an empty entry. Found by opening every level of the build with its navigation mesh: one player spawner,
+// standing on the mesh; a finish line reachable from it; enemy spawn areas on the mesh; a wave level with four
+// spawners and a selector, whose finish line is gated and opens when its waves are cleared; a coin chest whose
+// pool holds its payout; a progression map with one theme label per theme of the catalogue (said once, for the
+// first level whose map differs); at least one level whose enemies reach the characters' fever target. Needs a
+// running runtime in which the content is installed; loads each level in turn (its hooks run, its errors go to
+// `errors` named by file and object). With `figures`, it also gives what each level can pay and the market's
+// prices.
 void CheckLevels(platform::Runtime& runtime, platform::ContentErrors& errors, CatalogueFigures* figures = nullptr);
 
 }  // namespace Rolvand::Scripts::LevelDatas

@@ -120,6 +120,16 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
     edit("scenes/night_wave_01.json", R"(":FinishLine.CompletionReward")", R"(":FinishLine.gateZone": 3, ":FinishLine.CompletionReward")");
     // A character whose fever needs more enemies than any level has.
     edit("prefabs/character.json", R"("feverTargetCount": 20)", R"("feverTargetCount": 500)");
+    // The catalogue: an entry left empty.
+    edit("scenes/start.json", R"("LevelDatas": [)", R"("LevelDatas": [null, )");
+    // A ball record whose smallest size is above its template's.
+    edit("records/balls/ice.json", "\"ScaleRange\": [\n  0.6,", "\"ScaleRange\": [\n  0.9,");
+    // The map: one theme label short.
+    edit("prefabs/ui.json", R"(,
+    {
+     "object": "theme3",
+     "component": "Text"
+    })", "");
     const Result r = RunProgram("--check-content --content-dir " + copy.Directory());
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("scenes/level_01.json: FinishLine: the finish line cannot be reached"), std::string::npos)
@@ -133,6 +143,11 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
         << r.output;
     EXPECT_NE(r.output.find("no level puts the fever target of 500 enemies out of play"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("scenes/level_02.json: PlayerSpawner: the player spawner does not stand on the navigation mesh"),
+        std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("scenes/start.json: LevelManager: LevelDatas[0] is empty"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the progression map has 3 theme labels for 4 themes"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("records/balls/ice.json: BallPrefab: the template's scale 0.6 is outside the ScaleRange 0.9 .. 1.8"),
         std::string::npos)
         << r.output;
 }

@@ -54,6 +54,12 @@ struct ShippedLevel : ::testing::Test {
         ASSERT_EQ(platform::SceneManager::ActiveScene().Name(), scene);
         ASSERT_NE(Character::Character::Instance(), nullptr) << "the level spawns the character";
     }
+    // The first touch of the main menu: from here on the level can end (and its enemies chase).
+    void OpenAndStart(const std::string& scene)
+    {
+        Open(scene);
+        Hero().LevelStart();
+    }
 
     Character::Character& Hero() { return *Character::Character::Instance(); }
     void Teleport(glm::vec3 position) { Hero().GetTransform().SetPosition(position); }
@@ -102,7 +108,7 @@ TEST_F(ShippedLevel, EveryLevelEndsAtOneFinishLineOnTheGroundAheadAndCrossingItC
     for (std::size_t i = 1; i < scenes.size(); ++i) {
         const std::string& scene = scenes[i];
         SCOPED_TRACE(scene);
-        Open(scene);
+        OpenAndStart(scene);
         const auto lines = platform::FindObjectsOfType<InGame::FinishLine>();
         ASSERT_EQ(lines.size(), 1u);
         InGame::FinishLine& finish = *lines.front();
@@ -223,7 +229,7 @@ TEST_F(ShippedLevel, TheWallButtonBreaksItsWall)
 // completes the level, and not a coin before.
 TEST_F(ShippedLevel, TheBonusLevelsLastCoinCompletesItOnce)
 {
-    Open("bonus_01");
+    OpenAndStart("bonus_01");
     InGame::FinishLine& finish = *platform::FindObjectOfType<InGame::FinishLine>();
     ASSERT_TRUE(finish.isBonusLevel);
     ASSERT_NE(finish.CoinGroup(), nullptr);
@@ -258,7 +264,7 @@ TEST_F(ShippedLevel, TheBonusLevelsLastCoinCompletesItOnce)
 // again.
 TEST_F(ShippedLevel, TheChestPaysAHundredCoinsFromItsPoolAndCompletesTheLevelOnce)
 {
-    Open("chest_01");
+    OpenAndStart("chest_01");
     Market::CoinChest& chest = *platform::FindObjectOfType<Market::CoinChest>();
     ASSERT_TRUE(chest.CoinPool);
     EXPECT_GE(chest.CoinPool->IdleCount(), chest.CoinSpawnCount);
@@ -284,7 +290,7 @@ TEST_F(ShippedLevel, TheChestPaysAHundredCoinsFromItsPoolAndCompletesTheLevelOnc
 // holds the level; cleaning zone 1 completes it.
 TEST_F(ShippedLevel, TheBridgeShowsItsCoinsWhenItsZoneIsCleanedAndTheLastZoneEndsTheLevel)
 {
-    Open("props_01");
+    OpenAndStart("props_01");
     const InGame::Bridge& bridge = *platform::FindObjectOfType<InGame::Bridge>();
     ASSERT_TRUE(bridge.CoinsParent);
     EXPECT_FALSE(bridge.CoinsParent->ActiveSelf());
