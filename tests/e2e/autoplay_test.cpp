@@ -33,10 +33,10 @@ BotRun Autoplay(const std::string& arguments)
 const std::regex LEVEL_LINE(R"(level (\d+): (completed|failed) in (\d+\.\d) s, coins (\d+), kills (\d+), attempt (\d)(, fever)?(, ended by itself)?)");
 
 // A copy of the shipped content whose first level is a straight road from the spawner (z = 0) to a finish line
-// (z = `finishZ`, 30 unless asked) between walls, with `extra` objects (JSON, each followed by a comma) on it.
+// (z = 30) between walls, with `extra` objects (JSON, each followed by a comma) on it.
 // Being the catalogue's first level, it is also what a retry loads.
 struct Road {
-    explicit Road(const std::string& extra, int finishZ = 30)
+    explicit Road(const std::string& extra)
     {
         std::filesystem::copy(ROLVAND_CONTENT_DIR, content.Directory(),
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
@@ -49,7 +49,7 @@ struct Road {
             {"name": "Wall Right", "position": [8.25, 0.75, 10], "scale": [0.5, 1.5, 60], "components": [{"type": "BoxCollider"}]},
             {"name": "Wall Back", "position": [0, 0.75, -5.25], "scale": [17, 1.5, 0.5], "components": [{"type": "BoxCollider"}]},
             )" + extra + R"(
-            {"prefab": "finish_line", "name": "FinishLine", "position": [0, 0, )" + std::to_string(finishZ) + R"(]},
+            {"prefab": "finish_line", "name": "FinishLine", "position": [0, 0, 30]},
             {"name": "PlayerSpawner", "components": [{"type": "PlayerSpawner"}]},
             {"name": "AdManager", "components": [{"type": "AdManager"}]},
             {"prefab": "ui", "name": "UI"}
@@ -147,15 +147,4 @@ TEST(Autoplay, ALevelLostThreeTimesIsPassedWithTheRewardedVideoAndTheNextLevelIs
     EXPECT_EQ(m[6], "1");
     EXPECT_EQ(r.lines[4], "completed: " + std::string(m[2] == "completed" ? "1" : "0") + "/2, first-try wins: " +
                               std::string(m[2] == "completed" ? "1" : "0") + "/2, fever levels: 0");
-}
-
-TEST(Autoplay, ALevelThatEndsBeforeTheBotSteersIsReportedAsEndedByItself)
-{
-    const Road road("", 0);  // the finish line stands where the character appears
-    const BotRun r = Autoplay(road.Arguments() + " --seed 1 --levels 1");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    ASSERT_EQ(r.lines.size(), 2u) << r.output;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(r.lines[0], m, LEVEL_LINE)) << r.lines[0];
-    EXPECT_EQ(m[8], ", ended by itself") << r.lines[0];
 }

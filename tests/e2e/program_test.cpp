@@ -146,7 +146,7 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
         std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("scenes/start.json: LevelManager: LevelDatas[0] is empty"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("the progression map has 3 theme labels for 4 themes"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the progression map has 4 theme labels for 5 themes"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("records/balls/ice.json: BallPrefab: the template's scale 0.6 is outside the ScaleRange 0.9 .. 1.8"),
         std::string::npos)
         << r.output;

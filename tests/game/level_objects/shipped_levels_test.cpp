@@ -18,6 +18,7 @@
 #include "game/level_objects/coin.h"
 #include "game/level_objects/coin_chest.h"
 #include "game/level_objects/finish_line.h"
+#include "game/level_objects/killer.h"
 #include "game/player/character.h"
 #include "game/traps/trap.h"
 #include "platform/content/content_database.h"
@@ -126,6 +127,9 @@ TEST_F(ShippedLevel, EveryLevelEndsAtOneFinishLineOnTheGroundAheadAndCrossingItC
         const int before = completions.count;
         if (finish.gated) {
             ++gatedLevels;
+            // The gate alone: the level's slabs and spike beds, which run once it has started, are put away.
+            for (InGame::Killer* killer : platform::FindObjectsOfType<InGame::Killer>())
+                killer->Owner().SetActive(false);
             Teleport(to + glm::vec3(0.0f, 0.0f, -1.5f));
             world.StepSeconds(1.0f);
             EXPECT_FALSE(Hero().IsLevelCompleted()) << "the shut gate stops the character";
