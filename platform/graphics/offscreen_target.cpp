@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -182,8 +183,24 @@ std::vector<std::uint8_t> OffscreenTarget::ReadPixels() const
 
 bool OffscreenTarget::SavePng(const std::string& path) const
 {
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return false;
     const std::vector<std::uint8_t> pixels = ReadPixels();
-    return stbi_write_png(path.c_str(), _width, _height, 4, pixels.data(), _width * 4) != 0;
+    // Encoded in memory and written by hand: stb's own file writer ignores a failed write (a full disk, /dev/full)
+    // and would report a picture that is not there.
+    std::vector<unsigned char> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto& out = *static_cast<std::vector<unsigned char>*>(context);
+        out.insert(out.end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    };
+    if (stbi_write_png_to_func(append, &png, _width, _height, 4, pixels.data(), _width * 4) == 0)
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
 }
 
 bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath, int width, int height)

@@ -191,6 +191,9 @@ TEST(Character, DeathStopsTheFallForGoodAndIgnoresLaterKills)
     PlayerWorld w;
     int died = 0;
     platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
+    w.Player().Die();  // on the main menu nothing fails the level
+    EXPECT_FALSE(w.Player().IsDead());
+    w.Player().LevelStart();
     w.SpawnEnemy(w.Player().GetTransform().Position());
     w.world.Step();
     ASSERT_TRUE(w.Player().IsFalling());
@@ -208,4 +211,21 @@ TEST(Character, DeathStopsTheFallForGoodAndIgnoresLaterKills)
     w.HoldStick({0.0f, 1.0f});
     w.world.Step(5);
     EXPECT_EQ(w.HeldBall(), nullptr);
+}
+
+TEST(Character, WalkingOffTheEndOfTheCourseLosesTheLevelOnceTheFallIsDeep)
+{
+    PlayerWorld::Options options;
+    options.groundLength = 12.0f;
+    PlayerWorld w(options);
+    int died = 0;
+    platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
+    w.Player().LevelStart();
+    w.HoldStick({0.0f, 1.0f});
+    ASSERT_TRUE(w.world.StepUntil([&] { return w.Player().GetTransform().Position().z > 7.0f; }, 200));
+    w.world.Step(5);
+    EXPECT_FALSE(w.Player().IsDead()) << "only just off the edge";
+    ASSERT_TRUE(w.world.StepUntil([&] { return w.Player().IsDead(); }, 500));
+    EXPECT_LT(w.Player().GetTransform().Position().y, -Character::Character::FALL_OUT_DEPTH + 0.5f);
+    EXPECT_EQ(died, 1);
 }
