@@ -11,6 +11,7 @@
 
 #include "app/automation.h"
 #include "app/autoplay_runner.h"
+#include "app/explore_runner.h"
 #include "app/command_line.h"
 #include "app/offscreen.h"
 #include "app/window_app.h"
@@ -102,8 +103,10 @@ int Run(const rolvand::app::CommandLine& cl)
     }
     content.Install(runtime.GetWorld());
 
-    // The bot plays from a fresh start and leaves the player's progress alone.
-    std::unique_ptr<platform::KeyValueStore> store = cl.autoplay
+    // The bot plays from a fresh start and leaves the player's progress alone; so does the explorer, unless it is
+    // given a data folder of its own to play on.
+    const bool memoryStore = cl.autoplay || (cl.explore && cl.dataDir.empty());
+    std::unique_ptr<platform::KeyValueStore> store = memoryStore
         ? std::make_unique<platform::MemoryStore>()
         : OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
     platform::Store::SetCurrent(store.get());
@@ -144,6 +147,9 @@ int Run(const rolvand::app::CommandLine& cl)
     if (cl.automation) {
         // Answers go to standard output, so the log stays on standard error.
         result = rolvand::app::RunAutomation(runtime, std::cin, std::cout);
+    } else if (cl.explore) {
+        result = rolvand::app::RunExplore(runtime, cl.steps >= 0 ? cl.steps : rolvand::app::DEFAULT_EXPLORE_STEPS, cl.seed, memoryStore ? "in memory" : "in " + cl.dataDir,
+            !memoryStore, std::cout);
     } else if (cl.autoplay) {
         result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout);
     } else if (!cl.screenshot.empty()) {

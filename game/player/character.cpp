@@ -150,6 +150,13 @@ void Character::OnFrame()
     }
     if (IsLaunchRelease() && !_isLevelCompleted && _ball)
         Fire();
+    // Off the edge of the course nothing would ever end the level: the fall loses it, as a deadly volume does.
+    if (_isLevelStarted && !_isLevelCompleted && GetTransform().Position().y < _startHeight - FALL_OUT_DEPTH) {
+        const glm::vec3 at = GetTransform().Position();
+        platform::Log::Info("The character fell off the course of " + platform::World::Current().ActiveScene().Name() +
+            " near x " + std::to_string(static_cast<int>(at.x)) + ", z " + std::to_string(static_cast<int>(at.z)));
+        Die();
+    }
     FrameTheCamera();
 }
 
@@ -414,8 +421,9 @@ platform::Routine Character::FallRoutine(platform::Ref<platform::SceneObject> hi
 
 void Character::Die()
 {
-    // One ending per attempt: a won level is not lost afterwards, and a dead character dies once.
-    if (_isDead || _isLevelCompleted)
+    // One ending per attempt, and only once the level has been started: a won level is not lost afterwards,
+    // a dead character dies once, and nothing fails a level still on its main menu.
+    if (_isDead || _isLevelCompleted || !_isLevelStarted)
         return;
     _isPlayerControlled = false;
     StopAllRoutines();
@@ -457,6 +465,7 @@ void Character::LevelStart()
 {
     AudioManager::Instance().SetBackgroundMusicVolume(0.2f);
     _isLevelStarted = true;
+    _startHeight = GetTransform().Position().y;
 }
 
 void Character::LevelComplete()

@@ -50,6 +50,8 @@ class Character final : public platform::Behaviour {
 public:
     static constexpr int PLAYER_LAYER = 8;
     static constexpr int PLAYER_HIT_LAYER = 12;
+    // A character this far below where it started the level has fallen off the course: the level is lost.
+    static constexpr float FALL_OUT_DEPTH = 10.0f;
 
     // Authored.
     float BallCooldown = 0.5f;     // seconds without a held ball before a new one may appear
@@ -130,6 +132,7 @@ private:
     int _comboCount = 0;
     float _ballCooldownCounter = 0.0f;
     float _lastComboIncreaseTime = 0.0f;
+    float _startHeight = 0.0f;
     glm::vec3 _ballTargetStartPosition{0.0f};
     glm::vec3 _defaultScale{1.0f};
     platform::Ref<InGame::Ball> _ball;

@@ -301,13 +301,13 @@ void UIManagerLumo::SetLevelSquare()
         t.GetChild(0)->Owner().SetActive(i < a);
         t.GetChild(1)->Owner().SetActive(i == a);
         if (auto* label = t.GetChild(2)->Owner().GetComponent<platform::Text>())
-            label->SetText(std::to_string(level - a + i + 1));
+            label->SetText(std::to_string(static_cast<long long>(level) - a + i + 1));  // no wrap at the last index
     }
 }
 
 void UIManagerLumo::UpdateLevelTexts()
 {
-    SetText(MainMenuLevelText, "SEVİYE " + std::to_string(LevelManager::Instance().CurrentLevel() + 1));
+    SetText(MainMenuLevelText, "SEVİYE " + std::to_string(static_cast<long long>(LevelManager::Instance().CurrentLevel()) + 1));
 }
 
 void UIManagerLumo::UpdateCoinTexts()

@@ -211,6 +211,9 @@ TEST(Character, DeathStopsTheFallForGoodAndIgnoresLaterKills)
     PlayerWorld w;
     int died = 0;
     platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
+    w.Player().Die();  // on the main menu nothing fails the level
+    EXPECT_FALSE(w.Player().IsDead());
+    w.Player().LevelStart();
     w.SpawnEnemy(w.Player().GetTransform().Position());
     w.world.Step();
     ASSERT_TRUE(w.Player().IsFalling());
@@ -228,4 +231,21 @@ TEST(Character, DeathStopsTheFallForGoodAndIgnoresLaterKills)
     w.HoldStick({0.0f, 1.0f});
     w.world.Step(5);
     EXPECT_EQ(w.HeldBall(), nullptr);
+}
+
+TEST(Character, FallingOffTheEndOfTheCourseLosesTheLevelOnceTheFallIsDeep)
+{
+    PlayerWorld::Options options;
+    options.groundLength = 12.0f;
+    PlayerWorld w(options);
+    int died = 0;
+    platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
+    w.Player().LevelStart();
+    // Walking stops at the edge; a character thrown past it (a hit, a trap) falls.
+    w.Player().GetTransform().SetPosition({0.0f, 0.0f, 7.0f});
+    w.world.Step(5);
+    EXPECT_FALSE(w.Player().IsDead()) << "only just off the edge";
+    ASSERT_TRUE(w.world.StepUntil([&] { return w.Player().IsDead(); }, 500));
+    EXPECT_LT(w.Player().GetTransform().Position().y, -Character::Character::FALL_OUT_DEPTH + 0.5f);
+    EXPECT_EQ(died, 1);
 }
