@@ -1,5 +1,6 @@
 #include "game/player/character.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -58,6 +59,11 @@ constexpr float WIN_SHOT_LOOK_HEIGHT = 2.35f;
 constexpr float WIN_SHOT_FIELD_OF_VIEW = 45.0f;
 constexpr float WIN_SHOT_SECONDS = 1.2f;
 constexpr float FEVER_FIELD_OF_VIEW_WIDENING = 20.0f;
+
+bool IsHitter(const platform::SceneObject& object)
+{
+    return object.CompareTag("Enemy") || object.CompareTag("EnemyProjectile");
+}
 }  // namespace
 
 Character::Character(const Character& other)
@@ -363,31 +369,57 @@ void Character::SetPowerUpModeActivate(bool isActive)
     }
 }
 
-void Character::OnTriggerEnter(platform::Collider& other)
-{
-    // After its ending the attempt is over: a late hit must not knock the character back into play.
-    if (_isFalling || _isDead || _isLevelCompleted)
-        return;
-    if (other.Owner().CompareTag("Enemy") || other.Owner().CompareTag("EnemyProjectile"))
-        StartRoutine(FallRoutine(platform::Ref<platform::SceneObject>(other.Owner())));
-}
-
 void Character::SetCapsuleHeight(float height)
 {
     if (_capsule)
         _capsule->Height = height;
 }
 
-platform::Routine Character::FallRoutine(platform::Ref<platform::SceneObject> hitter)
+void Character::OnTriggerEnter(platform::Collider& other)
 {
-    _isFalling = true;
+    // After its ending the attempt is over: a late hit must not knock the character back into play.
+    if (_isFalling || _isDead || _isLevelCompleted)
+        return;
+    if (IsHitter(other.Owner()))
+        StartRoutine(FallRoutine(platform::Ref<platform::SceneObject>(other.Owner())));
+}
+
+platform::SceneObject* Character::HitterInside() const
+{
+    if (!_capsule || !_capsule->Enabled())
+        return nullptr;
+    // The capsule as a row of spheres along its axis, in the world's size.
+    const platform::Transform& self = GetTransform();
+    const glm::vec3 scale = glm::abs(self.LossyScale());
+    const float radius = _capsule->Radius * std::max(scale.x, scale.z);
+    const float height = std::max(_capsule->Height * scale.y, 2.0f * radius);
+    const glm::vec3 centre = self.Position() + self.Rotation() * (_capsule->Center * scale);
+    const float half = height * 0.5f - radius;
+    const int spheres = 1 + static_cast<int>(std::ceil(2.0f * half / std::max(radius, 1e-3f)));
+    for (int i = 0; i < spheres; ++i) {
+        const float t = spheres > 1 ? static_cast<float>(i) / static_cast<float>(spheres - 1) : 0.5f;
+        const glm::vec3 at = centre + glm::vec3(0.0f, -half + 2.0f * half * t, 0.0f);
+        for (platform::Collider* c : platform::Physics::OverlapSphere(at, radius)) {
+            platform::SceneObject& owner = c->Owner();
+            if (&owner != &Owner() && c->Enabled() && IsHitter(owner) &&
+                platform::Physics::LayersCollide(PLAYER_LAYER, owner.Layer()))
+                return &owner;
+        }
+    }
+    return nullptr;
+}
+
+void Character::KnockDown(const platform::SceneObject* hitter)
+{
     _isPlayerControlled = false;
     AudioManager::Instance().PlayGetHitSound();
     Owner().SetLayer(PLAYER_HIT_LAYER);
     SetCapsuleHeight(1.8f);
     if (hitter && _rigidBody) {
-        const glm::vec3 away = GetTransform().Position() - hitter->GetTransform().Position();
-        // A hitter standing exactly on the character has no direction to throw it in.
+        glm::vec3 away = GetTransform().Position() - hitter->GetTransform().Position();
+        // A hitter standing exactly on the character throws it back the way it faced.
+        if (glm::length(away) < 1e-5f)
+            away = -GetTransform().Forward();
         if (glm::length(away) > 1e-5f)
             _rigidBody->AddForce(glm::normalize(away) * FallForce, platform::ForceMode::Impulse);
     }
@@ -402,20 +434,36 @@ platform::Routine Character::FallRoutine(platform::Ref<platform::SceneObject> hi
     }
     ResetFever();
     SetPowerUpModeActivate(false);
-    co_await platform::Wait(GetUpTime);
+}
 
-    if (_dynamicJoystickMovement)
-        _dynamicJoystickMovement->ResetSpeed();
-    Owner().SetLayer(PLAYER_LAYER);
-    if (_animator)
-        _animator->SetBool(Falling, false);
-    SetCapsuleHeight(1.7f);
-    // A fall that began before the level was won does not give the controls back to the win sequence.
-    if (!_isLevelCompleted)
-        _isPlayerControlled = true;
-    co_await platform::Wait(GetUpTime);
+platform::Routine Character::FallRoutine(platform::Ref<platform::SceneObject> hitter)
+{
+    _isFalling = true;
+    for (;;) {
+        KnockDown(hitter.Get());
+        co_await platform::Wait(GetUpTime);
 
-    SetCapsuleHeight(1.6f);
+        if (_dynamicJoystickMovement)
+            _dynamicJoystickMovement->ResetSpeed();
+        Owner().SetLayer(PLAYER_LAYER);
+        if (_animator)
+            _animator->SetBool(Falling, false);
+        SetCapsuleHeight(1.7f);
+        // A fall that began before the level was won does not give the controls back to the win sequence.
+        if (!_isLevelCompleted)
+            _isPlayerControlled = true;
+        co_await platform::Wait(GetUpTime);
+
+        SetCapsuleHeight(1.6f);
+        // While the character lay on the knocked layer enemies walked into it, and their touch began while it
+        // was still getting up: no new touch will come for them. One still inside now knocks it down again,
+        // or it would stand among them unhurt for good.
+        if (_isLevelCompleted || _isDead)
+            break;
+        hitter = HitterInside();
+        if (!hitter)
+            break;
+    }
     _isFalling = false;
 }
 

@@ -123,6 +123,9 @@ private:
     void SetCapsuleHeight(float height);
     platform::Routine FeverBallLaunchEffectRoutine();
     platform::Routine FallRoutine(platform::Ref<platform::SceneObject> hitter);
+    void KnockDown(const platform::SceneObject* hitter);
+    // An enemy or projectile inside the character's capsule that would knock it down, if any.
+    platform::SceneObject* HitterInside() const;
 
     static inline platform::Ref<Character> _instance;
 

@@ -183,15 +183,59 @@ TEST(Character, AHitDuringPowerUpDestroysTheHeldBallShrinksTheCharacterAndLetsIt
 
     // A second touch while falling changes nothing.
     w.world.StepSeconds(0.5f);
-    w.SpawnEnemy(w.Player().GetTransform().Position());
+    Enemy::Enemy& second = w.SpawnEnemy(w.Player().GetTransform().Position());
     w.world.StepSeconds(0.52f);
     EXPECT_TRUE(w.Player().IsPlayerControlled());
     EXPECT_EQ(w.Player().Owner().Layer(), Character::Character::PLAYER_LAYER);
     EXPECT_NEAR(w.Player().GetTransform().LocalScale().x, 1.0f, 1e-3f);
     EXPECT_TRUE(w.Player().IsFalling());
+    platform::Destroy(second.Owner());  // one still inside once it is up would knock it down again
     w.world.StepSeconds(1.05f);
     EXPECT_FALSE(w.Player().IsFalling());
     EXPECT_FLOAT_EQ(w.Player().GetComponent<platform::CapsuleCollider>()->Height, 1.6f);
+}
+
+// Enemies walk into a knocked-down character (its layer meets none); their touch begins while it gets up,
+// when touches are let go. One that has not left by the time it is up knocks it down again; one it walked
+// away from does not.
+TEST(Character, AnEnemyStillInsideTheCharacterOnceItIsUpKnocksItDownAgain)
+{
+    for (const bool walkAway : {false, true}) {
+        SCOPED_TRACE(walkAway ? "walks away" : "stays");
+        PlayerWorld w;
+        w.Player().LevelStart();
+        const glm::vec3 start = w.Player().GetTransform().Position();
+        w.SpawnEnemy(start + glm::vec3(-2.0f, 0.0f, 0.0f));
+        w.Player().GetTransform().SetPosition(start + glm::vec3(-1.8f, 0.0f, 0.0f));
+        w.world.Step();
+        ASSERT_TRUE(w.Player().IsFalling());
+        w.world.StepSeconds(0.5f);
+        // It walks into the character where it lies, come to rest, from behind (a ball made in front when
+        // the character is up would meet nothing).
+        w.Player().GetComponent<platform::Rigidbody>()->SetVelocity(glm::vec3(0.0f));
+        Enemy::Enemy& chaser = w.SpawnEnemy(w.Player().GetTransform().Position() + glm::vec3(0.0f, 0.0f, -0.2f));
+        w.world.StepSeconds(0.6f);
+        ASSERT_TRUE(w.Player().IsPlayerControlled());
+        ASSERT_TRUE(w.Player().IsFalling());
+        if (walkAway)
+            w.HoldStick({1.0f, 0.0f});
+        w.world.StepSeconds(0.95f);
+        w.ReleaseStick();
+        if (walkAway) {
+            EXPECT_GT(glm::length(w.Player().GetTransform().Position() - chaser.GetTransform().Position()), 1.0f);
+            EXPECT_FALSE(w.Player().IsFalling());
+            EXPECT_TRUE(w.Player().IsPlayerControlled());
+        } else {
+            EXPECT_TRUE(w.Player().IsFalling());
+            EXPECT_FALSE(w.Player().IsPlayerControlled());
+            EXPECT_EQ(w.Player().Owner().Layer(), Character::Character::PLAYER_HIT_LAYER);
+            // Thrown clear, it gets up for good.
+            w.world.StepSeconds(2.1f);
+            EXPECT_GT(glm::length(w.Player().GetTransform().Position() - chaser.GetTransform().Position()), 1.0f);
+            EXPECT_FALSE(w.Player().IsFalling());
+            EXPECT_TRUE(w.Player().IsPlayerControlled());
+        }
+    }
 }
 
 TEST(Character, ASecondCharacterLogsAndRemovesItself)
