@@ -5,7 +5,14 @@
 #include <memory>
 #include <thread>
 
+#include "platform/runtime/threads.h"
+
 namespace Pelmora::Core::Threading {
+
+// Where the jobs run. A build without threads (the browser) runs them on the main thread: each ScheduleJob
+// runs the queue at once, unless a job is running, after which the queue goes on in order.
+enum class JobThread { Background, Main };
+inline constexpr JobThread DEFAULT_JOB_THREAD = platform::THREADS_AVAILABLE ? JobThread::Background : JobThread::Main;
 
 // One background thread that runs scheduled jobs strictly one at a time, in the order they were scheduled.
 //
@@ -22,7 +29,7 @@ public:
     using Job = std::function<void()>;
 
     // The thread always starts; `activateOnStart` is kept for callers written against the old signature.
-    explicit JobScheduler(bool activateOnStart = true);
+    explicit JobScheduler(bool activateOnStart = true, JobThread thread = DEFAULT_JOB_THREAD);
     ~JobScheduler();
     JobScheduler(const JobScheduler&) = delete;
     JobScheduler& operator=(const JobScheduler&) = delete;
@@ -42,6 +49,9 @@ private:
     struct State;
     void StartProcessingJobs();
     static void ExecuteScheduledJobs(const std::shared_ptr<State>& state);
+    static void RunJob(Job& job);
+    // The main-thread form: runs the queued jobs now, unless a job of this scheduler is already running.
+    static void RunQueueHere(const std::shared_ptr<State>& state);
 
     // Shared with the thread, so that a thread left running by a Dispose from its own job never reads freed
     // memory.
