@@ -13,6 +13,10 @@
 #include "app/autoplay_runner.h"
 #include "app/command_line.h"
 #include "app/offscreen.h"
+#ifdef __EMSCRIPTEN__
+#include "app/page_app.h"
+#endif
+#include "app/session.h"
 #include "app/window_app.h"
 #include "core/core_types.h"
 #include "game/game_types.h"
@@ -89,9 +93,10 @@ int Run(const rolvand::app::CommandLine& cl)
     settings.seed = cl.seed;
     // A screenshot draws offscreen, so it renders even on a machine that is otherwise headless.
     settings.headless = cl.headless && cl.screenshot.empty();
-    platform::Runtime runtime(settings);
+    auto session = std::make_unique<rolvand::app::Session>(settings, contentDir);
+    platform::Runtime& runtime = session->runtime;
 
-    platform::ContentDatabase content(contentDir);
+    platform::ContentDatabase& content = session->content;
     platform::ContentErrors errors;
     if (!content.Load(errors)) {
         for (const platform::ContentError& e : errors)
@@ -102,10 +107,10 @@ int Run(const rolvand::app::CommandLine& cl)
     content.Install(runtime.GetWorld());
 
     // The bot plays from a fresh start and leaves the player's progress alone.
-    std::unique_ptr<platform::KeyValueStore> store = cl.autoplay
+    session->store = cl.autoplay
         ? std::make_unique<platform::MemoryStore>()
         : OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
-    platform::Store::SetCurrent(store.get());
+    platform::Store::SetCurrent(session->store.get());
 
     if (cl.events) {
         for (const platform::TrackedEvent& e : platform::ListTrackedEvents())
@@ -148,6 +153,11 @@ int Run(const rolvand::app::CommandLine& cl)
     } else if (!cl.screenshot.empty()) {
         if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;
+#ifdef __EMSCRIPTEN__
+    } else if (!cl.headless) {
+        // The browser runs the page's loop after main has returned: the session goes with it.
+        return rolvand::app::RunPage(std::move(session));
+#endif
     } else if (!cl.headless) {
         rolvand::app::WindowOptions options;
         options.maxFrames = cl.frames;

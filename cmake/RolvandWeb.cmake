@@ -2,9 +2,14 @@
 # try block), no threads, WebGL 2, and SDL 2 built from source rather than emscripten's downloaded port.
 set(ROLVAND_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 set(ROLVAND_SANITIZE OFF CACHE BOOL "" FORCE)
-add_compile_options(-fwasm-exceptions)
-add_link_options(-fwasm-exceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sSTACK_SIZE=1048576)
-include_directories(SYSTEM BEFORE "${CMAKE_SOURCE_DIR}/cmake/web_compat")
+# USE_SDL=0 on every compile too, or emscripten puts its SDL 1 headers ahead of ours.
+add_compile_options(-fwasm-exceptions -sUSE_SDL=0 -Wno-deprecated-experimental-coroutine)
+# SDL's browser backend calls two JavaScript helpers that nothing else pulls in (listed in a file: a '$' on a
+# command line would meet the shell).
+add_link_options(-fwasm-exceptions -sUSE_SDL=0 -sALLOW_MEMORY_GROWTH=1 -sTOTAL_STACK=1048576
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/web_library_functions.json")
+include_directories(BEFORE SYSTEM "${CMAKE_SOURCE_DIR}/cmake/web_compat")
 
 # A program that runs under node (the tests, the bot): it sees the real file system, and its exit code is
 # the process's.
@@ -13,12 +18,10 @@ function(rolvand_node_program target)
 endfunction()
 
 # The page: WebGL 2 on the canvas, the content and the font packed into one data file, the store on IndexedDB.
-# SDL's browser backend calls two JavaScript helpers that nothing else pulls in.
 function(rolvand_page_program target)
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
   target_link_options(${target} PRIVATE
-    -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sEXIT_RUNTIME=0
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+    -sENVIRONMENT=web -sEXIT_RUNTIME=0
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain','addRunDependency','removeRunDependency']"
     -sINVOKE_RUN=0 -lidbfs.js
     "--preload-file=${CMAKE_SOURCE_DIR}/content@/content"

@@ -17,6 +17,7 @@ public:
     static std::unique_ptr<OffscreenTarget> Create(int width, int height, std::string& error);
     ~OffscreenTarget();
     OffscreenTarget(const OffscreenTarget&) = delete;
+    struct Egl;  // the context it draws with: its own EGL context, or in the browser the page's WebGL one
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
     int Width() const { return _width; }
@@ -29,7 +30,6 @@ public:
 
 private:
     OffscreenTarget() = default;
-    struct Egl;
     std::unique_ptr<Egl> _egl;
     int _width = 0;
     int _height = 0;
