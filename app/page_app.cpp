@@ -3,9 +3,18 @@
 #include <emscripten.h>
 
 #include <cstdint>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "app/session.h"
 #include "app/window_app.h"
+#include "game/player/ball.h"
+#include "game/player/character.h"
+#include "platform/content/field_access.h"
+#include "platform/scene/world.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/store/sqlite_store.h"
 
 namespace rolvand::app {
@@ -16,6 +25,7 @@ struct Page {
     std::unique_ptr<Session> session;
     WindowLoop loop;
     std::uint64_t savedCommits = 0;
+    std::int64_t frames = 0;
 };
 
 Page* g_page = nullptr;
@@ -36,6 +46,16 @@ void Frame()
 {
     g_page->loop.Step();
     SaveStore(*g_page, false);
+    if (++g_page->frames == 1) {
+        // Milliseconds since navigation began, for whoever measures the page's start.
+        EM_ASM({ Module.rolvandFirstFrame = performance.now(); });
+    }
+}
+
+nlohmann::json Position(const platform::Transform& t)
+{
+    const glm::vec3 p = t.Position();
+    return {p.x, p.y, p.z};
 }
 
 }  // namespace
@@ -63,4 +83,44 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rolvand_page_pause(int paused)
         return;
     g_page->loop.SetPaused(paused != 0);
     rolvand::app::SaveStore(*g_page, paused != 0);
+}
+
+// What a player would see, as JSON, for the page's own tests and for a person at the browser's console:
+// frames drawn, the scene, whether the level runs, the character, the balls in play and the saved progress.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* rolvand_page_state()
+{
+    using rolvand::app::g_page;
+    static std::string text;
+    nlohmann::json state;
+    if (g_page) {
+        namespace Game = Rolvand::Scripts;
+        state["frames"] = g_page->frames;
+        state["paused"] = g_page->loop.Paused();
+        state["scene"] = platform::World::Current().ActiveScene().Name();
+        if (Game::Character::Character* c = Game::Character::Character::Instance()) {
+            state["levelStarted"] = c->IsLevelStarted();
+            state["dead"] = c->IsDead();
+            state["character"] = rolvand::app::Position(c->GetTransform());
+            state["holdsBall"] = c->HeldBall() != nullptr;
+        }
+        nlohmann::json balls = nlohmann::json::array();
+        for (Game::InGame::Ball* ball : platform::FindObjectsOfType<Game::InGame::Ball>())
+            balls.push_back(rolvand::app::Position(ball->GetTransform()));
+        state["balls"] = balls;
+        // Buttons that take a finger now, with their middles in drawing-buffer pixels from the bottom-left.
+        nlohmann::json buttons = nlohmann::json::array();
+        for (platform::Button* button : platform::FindObjectsOfType<platform::Button>()) {
+            const auto* rect = button->GetComponent<platform::RectTransform>();
+            if (!rect || !button->IsInteractable())
+                continue;
+            const glm::vec2 at = rect->ScreenRect().Center();
+            buttons.push_back({{"path", platform::PathOf(button->Owner())}, {"x", at.x}, {"y", at.y}});
+        }
+        state["buttons"] = buttons;
+        const platform::KeyValueStore& store = *g_page->session->store;
+        state["level"] = store.GetInt("Level", 0);
+        state["coins"] = store.GetInt("Coin", 0);
+    }
+    text = state.dump();
+    return text.c_str();
 }

@@ -26,11 +26,18 @@ struct Window {
     }
 };
 
+#ifdef __EMSCRIPTEN__
+// A phone browser without a GPU draws in software, where multisampling costs more than it shows.
+constexpr int SAMPLE_CHOICES[] = {0};
+#else
+constexpr int SAMPLE_CHOICES[] = {4, 0};
+#endif
+
 bool MakeWindow(Window& w, const WindowOptions& options, bool resizable)
 {
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | (resizable ? SDL_WINDOW_RESIZABLE : 0);
     // Multisampling first; a driver without it still gets a window.
-    for (int samples : {4, 0}) {
+    for (int samples : SAMPLE_CHOICES) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_features.h"
 #include "tests/support/temp_content.h"
 
 namespace {
@@ -45,6 +46,7 @@ bool Has(const std::string& answer, const std::string& fragment) { return answer
 
 TEST(Automation, AnswersEveryLineAndGoesOnAfterAMalformedOne)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const std::string png = folder.Directory() + "/shot.png";
     const auto answers = Session(folder.Directory() + "/data", {
@@ -78,6 +80,7 @@ TEST(Automation, AnswersEveryLineAndGoesOnAfterAMalformedOne)
 
 TEST(Automation, ProgressMadeInOneRunIsThereInTheNext)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const std::string data = folder.Directory() + "/data";
     const auto first = Session(data, {
@@ -95,6 +98,7 @@ TEST(Automation, ProgressMadeInOneRunIsThereInTheNext)
 
 TEST(Automation, ABallBoughtInTheMarketIsStillOwnedAfterARestart)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const std::string data = folder.Directory() + "/data";
     const auto first = Session(data, {

@@ -1,0 +1,86 @@
+// The page in a real browser, played with a finger: the menu, a level from the first tap to its end, the
+// progress across a reload, and a visit with the server gone.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { openBrowser, load, state, waitFor, pictureVariety, pushForward, buttonAt, sleep, WIDTH, HEIGHT } from './page_driver.mjs';
+
+test('the page plays with a finger and keeps its progress', { timeout: 600000 }, async (t) => {
+  const session = await openBrowser();
+  const { page } = session;
+  t.after(() => session.close());
+  const failWithLog = (e) => { e.message += '\npage log:\n' + session.log.slice(-30).join('\n'); throw e; };
+
+  await t.test('the menu renders', async () => {
+    await load(session);
+    const s = await state(page);
+    assert.equal(s.levelStarted, false, 'the level waits for the first tap');
+    const variety = await pictureVariety(page);
+    assert.ok(variety.colours > 20 && variety.spread > 10, 'the menu is not one flat colour: ' + JSON.stringify(variety));
+  }).catch(failWithLog);
+
+  await t.test('a tap starts the level', async () => {
+    await session.touch('touchStart', WIDTH / 2, HEIGHT / 2);
+    await sleep(80);
+    await session.touch('touchEnd');
+    await waitFor(page, (s) => s.levelStarted, 10000);
+  }).catch(failWithLog);
+
+  await t.test('a drag makes a ball and pushes it, and lifting launches it', async () => {
+    const before = await state(page);
+    await pushForward(session, 1200, false);
+    const pushing = await waitFor(page, (s) => s.holdsBall && s.balls.length > 0, 5000);
+    assert.ok(pushing.character[2] > before.character[2] + 0.5, 'the character walks forward');
+    await sleep(400);
+    const held = await state(page);
+    await session.touch('touchEnd');
+    const launched = await waitFor(page, (s) => !s.holdsBall, 3000);
+    await sleep(500);
+    const rolled = await state(page);
+    const ahead = (s) => Math.max(...s.balls.map((b) => b[2]));
+    assert.ok(launched.balls.length > 0 && ahead(rolled) > ahead(held) + 1,
+      `the ball rolls on ahead of the character: ${ahead(held)} -> ${ahead(rolled)}`);
+  }).catch(failWithLog);
+
+  await t.test('the level can be completed', async () => {
+    const start = await state(page);
+    // Walk on to the finish line, launching a ball now and then at whatever is in the way.
+    const end = Date.now() + 90000;
+    let s = start;
+    while (Date.now() < end && s.level === start.level) {
+      await pushForward(session, 1500);
+      s = await state(page);
+      assert.ok(!s.dead, 'the character walks into nothing deadly on the first level');
+    }
+    assert.equal(s.level, start.level + 1, 'the next level index is saved');
+    // The level-complete panel's button goes on to the next level, which saves the coin balance.
+    const panel = await waitFor(page, (x) => x.buttons.some((b) => /Continue|Claim|Next/i.test(b.path)), 15000);
+    const at = await buttonAt(page, panel, panel.buttons.find((b) => /Continue|Claim|Next/i.test(b.path)).path);
+    await session.touch('touchStart', at.x, at.y);
+    await sleep(80);
+    await session.touch('touchEnd');
+    await waitFor(page, (x) => x.scene !== start.scene, 20000);
+  }).catch(failWithLog);
+
+  await t.test('a reload keeps the level and the coins', async () => {
+    const before = await state(page);
+    assert.ok(before.coins > 0, 'coins were earned on the first level');
+    await load(session, 'reload');
+    const after = await state(page);
+    assert.equal(after.level, before.level);
+    assert.equal(after.coins, before.coins);
+    assert.equal(after.scene, before.scene, 'the same level opens');
+  }).catch(failWithLog);
+
+  await t.test('with the server gone the page still loads and plays', async () => {
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await session.stopServer();
+    await page.setOfflineMode(true);
+    await load(session, 'reload');
+    await session.touch('touchStart', WIDTH / 2, HEIGHT / 2);
+    await sleep(80);
+    await session.touch('touchEnd');
+    await waitFor(page, (s) => s.levelStarted, 10000);
+    await pushForward(session, 800);
+    await waitFor(page, (s) => s.balls.length > 0, 5000);
+  }).catch(failWithLog);
+});
