@@ -7,11 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/field_access.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/graphics/offscreen_target.h"
 #include "platform/input/input.h"
 #include "platform/runtime/runtime.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
 #include "platform/ui/rect_transform.h"

@@ -23,7 +23,7 @@
 #include "game/level/level_checker.h"
 #include "platform/content/content_database.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/attribution_service.h"
 #include "platform/store/memory_store.h"

@@ -26,7 +26,7 @@
 #include "platform/content/content_database.h"
 #include "platform/input/input.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/world.h"
 #include "platform/store/memory_store.h"

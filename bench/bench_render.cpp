@@ -25,7 +25,7 @@
 #include "platform/graphics/offscreen_target.h"
 #include "platform/graphics/renderer.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"

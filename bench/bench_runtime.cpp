@@ -12,7 +12,7 @@
 
 #include "bench/store_latency.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/world.h"
 

@@ -1,7 +1,7 @@
 #include "core/debug/debug.h"
 
 #include "platform/graphics/camera.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 
 namespace Pelmora::Core {

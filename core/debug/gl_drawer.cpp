@@ -4,7 +4,7 @@
 
 #include "platform/graphics/gl.h"
 #include "platform/graphics/material.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 

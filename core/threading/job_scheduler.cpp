@@ -9,7 +9,7 @@
 
 #include "core/argument_missing_error.h"
 #include "core/threading/main_thread_dispatcher.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 namespace Pelmora::Core::Threading {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <thread>
 
-#include "platform/runtime/threads.h"
+#include "platform/base/threads.h"
 
 namespace Pelmora::Core::Threading {
 

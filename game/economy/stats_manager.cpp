@@ -4,7 +4,7 @@
 
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
 

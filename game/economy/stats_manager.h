@@ -5,7 +5,7 @@
 
 #include "game/economy/ball_data.h"
 #include "game/player/character_data.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

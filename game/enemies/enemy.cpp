@@ -14,9 +14,9 @@
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/random.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/base/time.h"
 #include "platform/scene/transform.h"
 #include "platform/scene/world.h"
 

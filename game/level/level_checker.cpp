@@ -11,7 +11,7 @@
 #include "game/player/player_spawner.h"
 #include "platform/navigation/nav_mesh.h"
 #include "platform/navigation/navigation_world.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/world.h"
 

@@ -5,8 +5,8 @@
 #include "game/economy/stats_manager.h"
 #include "game/services/adjust_event_manager.h"
 #include "game/services/audio_manager.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/random.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
 

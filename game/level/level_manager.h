@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/level/level_data.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

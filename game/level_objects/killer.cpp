@@ -5,7 +5,7 @@
 #include "game/player/character.h"
 #include "platform/graphics/camera.h"
 #include "platform/physics/collider.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/scene_object.h"
 
 namespace Rolvand::Scripts::InGame {

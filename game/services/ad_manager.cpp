@@ -6,7 +6,7 @@
 #include "game/services/adjust_event_manager.h"
 #include "game/services/audio_manager.h"
 #include "game/services/event_manager.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/world.h"
 #include "platform/services/ad_service.h"
 

@@ -9,7 +9,7 @@
 #include "game/ui/market_item_button.h"
 #include "game/ui/ui_manager_lumo.h"
 #include "platform/graphics/camera.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"

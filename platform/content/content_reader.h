@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/content_database.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/value_types.h"
+#include "platform/scene/value_types.h"
 #include "platform/graphics/material.h"
 #include "platform/scene/behaviour.h"
 

@@ -27,7 +27,7 @@
 #include "platform/graphics/renderer_shaders.h"
 #include "platform/graphics/renderer_bodies.h"
 #include "platform/input/input.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 

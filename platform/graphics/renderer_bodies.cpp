@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_object.h"
 

@@ -10,7 +10,7 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
-#include "platform/runtime/threads.h"
+#include "platform/base/threads.h"
 
 namespace platform::nav {
 

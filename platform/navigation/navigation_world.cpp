@@ -15,8 +15,8 @@
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_data.h"
 #include "platform/navigation/nav_mesh_obstacle.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

@@ -12,8 +12,8 @@
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
 #include "platform/physics/physics_world_impl.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/input/input.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/random.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/base/time.h"
 #include "platform/scene/behaviour.h"
 
 namespace platform {
@@ -18,6 +18,7 @@ Runtime::Runtime(RuntimeSettings settings) : _settings(settings)
 {
     assert(!g_runtime && "one runtime at a time");
     g_runtime = this;
+    SetCurrent(this);
     detail::Clock() = {};
     detail::Clock().fixedDeltaTime = settings.fixedDeltaTime;
     detail::Clock().frameCount = 0;
@@ -34,6 +35,7 @@ Runtime::~Runtime()
         _services.pop_back();
     }
     g_runtime = nullptr;
+    SetCurrent(nullptr);
 }
 
 Runtime& Runtime::Current()

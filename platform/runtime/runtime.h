@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/runtime/routine_scheduler.h"
+#include "platform/base/routine_scheduler.h"
+#include "platform/scene/behaviour_host.h"
 #include "platform/scene/world.h"
 
 namespace platform {
@@ -46,7 +47,8 @@ struct RuntimeSettings {
     bool headless = true;
 };
 
-// Runs frames. One exists at a time; it owns the world, the routines and the delayed calls.
+// Runs frames. One exists at a time; it owns the world, the routines and the delayed calls, and is the host
+// the scene's behaviours report to.
 //
 // Frame(dt):
 //   1. a requested scene load
@@ -58,7 +60,7 @@ struct RuntimeSettings {
 //      delayed calls that are due
 //   6. Navigation, Tweens, Animation, OnLateFrame
 //   7. Render, routines waiting for the end of the frame, end-of-frame destruction
-class Runtime {
+class Runtime final : public BehaviourHost {
 public:
     explicit Runtime(RuntimeSettings settings = {});
     ~Runtime();
@@ -90,15 +92,15 @@ public:
     T* FindService() const;
 
     World& GetWorld() { return _world; }
-    RoutineScheduler& Routines() { return _routines; }
+    RoutineScheduler& Routines() override { return _routines; }
     const RuntimeSettings& Settings() const { return _settings; }
     bool Headless() const { return _settings.headless; }
 
     // Called by Behaviour; game code uses Behaviour's own calls.
-    void AddActive(Behaviour& behaviour);
-    void RemoveActive(Behaviour& behaviour);
-    void AddDelayedCall(ObjectId owner, std::function<void()> call, float delay);
-    void CancelDelayedCalls(ObjectId owner);
+    void AddActive(Behaviour& behaviour) override;
+    void RemoveActive(Behaviour& behaviour) override;
+    void AddDelayedCall(ObjectId owner, std::function<void()> call, float delay) override;
+    void CancelDelayedCalls(ObjectId owner) override;
 
 private:
     void RunStage(FrameStage stage);

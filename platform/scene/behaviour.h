@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/runtime/routine.h"
+#include "platform/base/routine.h"
 #include "platform/scene/component.h"
 
 namespace platform {

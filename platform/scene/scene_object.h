@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/component.h"
 #include "platform/scene/transform.h"

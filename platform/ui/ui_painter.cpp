@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/graphics/gl_program.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/ui/ui_atlas.h"
 #include "platform/ui/ui_geometry.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime/threads.h"
+#include "platform/base/threads.h"
 
 // Tests of what only some builds can do skip themselves elsewhere, saying why. The browser build runs its
 // tests under node: one thread, no fork, no second process.

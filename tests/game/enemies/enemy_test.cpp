@@ -12,7 +12,7 @@
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "tests/game/enemies/enemy_event_log.h"
 #include "tests/game/enemies/enemy_world.h"

@@ -10,7 +10,7 @@
 #include "game/level_objects/finish_line.h"
 #include "game/ui/ui_manager_lumo.h"
 #include "platform/physics/collider.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/store/store.h"
 #include "tests/game/level_objects/level_objects_fixture.h"
 #include "tests/game/player/player_world.h"

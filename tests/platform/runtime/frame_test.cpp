@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "tests/support/test_world.h"
 

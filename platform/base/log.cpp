@@ -1,4 +1,4 @@
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
