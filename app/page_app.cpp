@@ -12,6 +12,7 @@
 #include "game/player/ball.h"
 #include "game/player/character.h"
 #include "platform/content/field_access.h"
+#include "platform/graphics/renderer.h"
 #include "platform/scene/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/rect_transform.h"
@@ -29,6 +30,7 @@ struct Page {
 };
 
 Page* g_page = nullptr;
+constexpr int SHADOW_MAP_SIZE = 1024;
 
 void SaveStore(Page& page, bool always)
 {
@@ -63,6 +65,9 @@ nlohmann::json Position(const platform::Transform& t)
 int RunPage(std::unique_ptr<Session> session)
 {
     g_page = new Page(std::move(session));  // lives as long as the page
+    // A phone's browser may draw in software (no GPU, or one it does not trust): a 2048-pixel shadow map
+    // would fill eight times the pixels of the screen every frame. A quarter of that still reads well.
+    g_page->session->runtime.Service<platform::Renderer>().SetShadowMapSize(SHADOW_MAP_SIZE);
     WindowOptions options;
     if (!g_page->loop.Open(options, false))
         return 1;

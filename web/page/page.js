@@ -87,11 +87,14 @@
     onRuntimeInitialized: function () {
       fill.style.width = '100%';
       layout();
+      let code = 0;
       try {
-        Module.callMain(args);
+        code = Module.callMain(args);
       } catch (e) {
         if (e !== 'unwind') { showError('Oyun başlatılamadı'); throw e; }
       }
+      // main returns at once when the game runs; an early return with an error (a bad ?level=) is shown.
+      if (!Module.rolvandRunning && code) showError('Oyun başlatılamadı (' + code + ')');
     },
     rolvandStarted: function () {
       Module.rolvandRunning = true;

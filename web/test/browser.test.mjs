@@ -6,7 +6,7 @@ import { openBrowser, load, state, waitFor, pictureVariety, pushForward, buttonA
 
 test('the page plays with a finger and keeps its progress', { timeout: 600000 }, async (t) => {
   const session = await openBrowser();
-  const { page } = session;
+  let page = session.page;
   t.after(() => session.close());
   const failWithLog = (e) => { e.message += '\npage log:\n' + session.log.slice(-30).join('\n'); throw e; };
 
@@ -18,11 +18,42 @@ test('the page plays with a finger and keeps its progress', { timeout: 600000 },
     assert.ok(variety.colours > 20 && variety.spread > 10, 'the menu is not one flat colour: ' + JSON.stringify(variety));
   }).catch(failWithLog);
 
-  await t.test('a tap starts the level', async () => {
+  await t.test('the page fits portrait screens, letterboxes the rest and caps the pixel ratio', async () => {
+    const cases = [
+      { name: '16:9', width: 360, height: 640, ratio: 1, canvas: [360, 640] },
+      { name: '19.5:9 at ratio 3', width: 390, height: 844, ratio: 3, canvas: [390, 844] },
+      { name: 'taller than 21:9', width: 360, height: 900, ratio: 1, canvas: [360, 840] },
+      { name: 'turned to landscape', width: 844, height: 390, ratio: 2, canvas: [219, 390] },
+    ];
+    for (const c of cases) {
+      await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.ratio, isMobile: true, hasTouch: true });
+      const before = await state(page);
+      await sleep(300);
+      const fit = await page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        const canvas = document.getElementById('canvas');
+        return { css: [Math.round(r.width), Math.round(r.height)], buffer: [canvas.width, canvas.height], left: r.left, top: r.top };
+      });
+      assert.deepEqual(fit.css, c.canvas, c.name);
+      const capped = Math.min(c.ratio, 2);
+      assert.deepEqual(fit.buffer, c.canvas.map((v) => Math.round(v * capped)), c.name + ': drawing buffer');
+      assert.ok(Math.abs(fit.left * 2 + fit.css[0] - c.width) <= 1 && Math.abs(fit.top * 2 + fit.css[1] - c.height) <= 1,
+        c.name + ': centred');
+      await waitFor(page, (s) => s.frames > before.frames + 3, 5000);
+    }
+    await page.setViewport({ width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await sleep(300);
+  }).catch(failWithLog);
+
+  await t.test('a tap starts the level and the sound', async () => {
+    const audio = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+    // Headless chromium lets a page's sound start without a gesture, so only the state after the touch is
+    // looked at: the mixer's audio context runs.
     await session.touch('touchStart', WIDTH / 2, HEIGHT / 2);
     await sleep(80);
     await session.touch('touchEnd');
     await waitFor(page, (s) => s.levelStarted, 10000);
+    assert.equal(await audio(), 'running');
   }).catch(failWithLog);
 
   await t.test('a drag makes a ball and pushes it, and lifting launches it', async () => {
@@ -61,14 +92,21 @@ test('the page plays with a finger and keeps its progress', { timeout: 600000 },
     await waitFor(page, (x) => x.scene !== start.scene, 20000);
   }).catch(failWithLog);
 
-  await t.test('a reload keeps the level and the coins', async () => {
+  await t.test('a reload, or a tab closed and opened again, keeps the level and the coins', async () => {
     const before = await state(page);
     assert.ok(before.coins > 0, 'coins were earned on the first level');
-    await load(session, 'reload');
-    const after = await state(page);
-    assert.equal(after.level, before.level);
-    assert.equal(after.coins, before.coins);
-    assert.equal(after.scene, before.scene, 'the same level opens');
+    for (const how of ['reload', 'new tab']) {
+      if (how === 'reload') {
+        await load(session, 'reload');
+      } else {
+        page = await session.newPage();
+        await load(session);
+      }
+      const after = await state(page);
+      assert.equal(after.level, before.level, how);
+      assert.equal(after.coins, before.coins, how);
+      assert.equal(after.scene, before.scene, how + ': the same level opens');
+    }
   }).catch(failWithLog);
 
   await t.test('with the server gone the page still loads and plays', async () => {

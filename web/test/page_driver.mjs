@@ -19,22 +19,27 @@ export async function openBrowser() {
   server.on('connection', (s) => { sockets.add(s); s.on('close', () => sockets.delete(s)); });
   const profile = mkdtempSync(join(tmpdir(), 'rolvand-chromium-'));
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    `--window-size=${WIDTH},${HEIGHT}`, '--autoplay-policy=user-gesture-required'];
+    `--window-size=${WIDTH},${HEIGHT}`];
   // Chromium's sandbox cannot start as root; anyone else keeps it.
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
     executablePath: process.env.ROLVAND_CHROMIUM || '/usr/bin/chromium',
     headless: true, userDataDir: profile, args,
   });
-  const page = await browser.newPage();
   const log = [];
-  page.on('console', (m) => log.push(m.text()));
-  page.on('pageerror', (e) => log.push('page error: ' + e.message));
-  await page.setViewport({ width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
-  const cdp = await page.createCDPSession();
   const url = `http://127.0.0.1:${server.address().port}/`;
-  return {
-    page, log, url,
+  const session = {
+    page: null, cdp: null, log, url,
+    // A new tab, as after the player closed the last one.
+    async newPage() {
+      if (this.page) await this.page.close();
+      this.page = await browser.newPage();
+      this.page.on('console', (m) => log.push(m.text()));
+      this.page.on('pageerror', (e) => log.push('page error: ' + e.message));
+      await this.page.setViewport({ width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+      this.cdp = await this.page.createCDPSession();
+      return this.page;
+    },
     // Stops serving, so that only the browser's own copy can answer.
     stopServer() {
       for (const s of sockets) s.destroy();
@@ -47,9 +52,11 @@ export async function openBrowser() {
     },
     // One finger, in CSS pixels from the top-left of the viewport.
     touch(type, x, y) {
-      return cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
+      return this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y }] });
     },
   };
+  await session.newPage();
+  return session;
 }
 
 export function state(page) {
