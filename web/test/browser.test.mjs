@@ -72,6 +72,21 @@ test('the page plays with a finger and keeps its progress', { timeout: 600000 },
       `the ball rolls on ahead of the character: ${ahead(held)} -> ${ahead(rolled)}`);
   }).catch(failWithLog);
 
+  await t.test('going to the background pauses the game and saves, coming back goes on', async () => {
+    const setVisibility = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const saves = await page.evaluate(() => Module.rolvandSaves || 0);
+    await setVisibility(true);
+    assert.equal((await state(page)).paused, true);
+    await page.waitForFunction((n) => (Module.rolvandSaves || 0) > n, { timeout: 5000 }, saves);
+    await setVisibility(false);
+    const back = await state(page);
+    assert.equal(back.paused, false);
+    await waitFor(page, (s) => s.frames > back.frames + 5, 5000);
+  }).catch(failWithLog);
+
   await t.test('the level can be completed', async () => {
     const start = await state(page);
     // Walk on to the finish line, launching a ball now and then at whatever is in the way.
