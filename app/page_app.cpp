@@ -1,9 +1,11 @@
 #include "app/page_app.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +14,7 @@
 #include "game/player/ball.h"
 #include "game/player/character.h"
 #include "platform/content/field_access.h"
+#include "platform/graphics/offscreen_target.h"
 #include "platform/graphics/renderer.h"
 #include "platform/scene/world.h"
 #include "platform/ui/button.h"
@@ -27,6 +30,7 @@ struct Page {
     WindowLoop loop;
     std::uint64_t savedCommits = 0;
     std::int64_t frames = 0;
+    std::string screenshot;  // asked for: written after the next frame is drawn
 };
 
 Page* g_page = nullptr;
@@ -44,9 +48,23 @@ void SaveStore(Page& page, bool always)
     });
 }
 
+// The picture the page shows, read from its own framebuffer (the browser's EGL has no offscreen surface)
+// right after the frame is drawn, before the browser presents and clears it.
+void WriteScreenshot(Page& page)
+{
+    const std::string path = std::exchange(page.screenshot, {});
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    const bool written = width > 0 && height > 0 &&
+        platform::WritePng(path, width, height, platform::ReadFramebufferPixels(0, width, height));
+    EM_ASM({ Module.rolvandScreenshotDone(UTF8ToString($0), $1); }, path.c_str(), written ? 1 : 0);
+}
+
 void Frame()
 {
     g_page->loop.Step();
+    if (!g_page->screenshot.empty())
+        WriteScreenshot(*g_page);
     SaveStore(*g_page, false);
     if (++g_page->frames == 1) {
         // Milliseconds since navigation began, for whoever measures the page's start.
@@ -88,6 +106,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rolvand_page_pause(int paused)
         return;
     g_page->loop.SetPaused(paused != 0);
     rolvand::app::SaveStore(*g_page, paused != 0);
+}
+
+// Asks for a PNG of the next frame at `path` (in the page's file system); Module.rolvandScreenshotDone(path,
+// written) follows once it is there.
+extern "C" EMSCRIPTEN_KEEPALIVE void rolvand_page_screenshot(const char* path)
+{
+    if (rolvand::app::g_page && path && *path)
+        rolvand::app::g_page->screenshot = path;
 }
 
 // What a player would see, as JSON, for the page's own tests and for a person at the browser's console:

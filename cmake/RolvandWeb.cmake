@@ -22,7 +22,7 @@ function(rolvand_page_program target)
   set(font /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
   target_link_options(${target} PRIVATE
     -sENVIRONMENT=web -sEXIT_RUNTIME=0
-    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain','addRunDependency','removeRunDependency','UTF8ToString']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain','addRunDependency','removeRunDependency','UTF8ToString','ccall']"
     -sINVOKE_RUN=0 -lidbfs.js
     "--preload-file=${CMAKE_SOURCE_DIR}/content@/content"
     "--preload-file=${font}@${font}"

@@ -207,31 +207,37 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, 
     return target;
 }
 
-std::vector<std::uint8_t> OffscreenTarget::ReadPixels() const
+std::vector<std::uint8_t> ReadFramebufferPixels(unsigned framebuffer, int width, int height)
 {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
-    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const std::size_t row = static_cast<std::size_t>(_width) * 4;
-    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(_height));
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     std::vector<std::uint8_t> pixels(bottomUp.size());
-    for (int y = 0; y < _height; ++y)
+    for (int y = 0; y < height; ++y)
         std::memcpy(&pixels[static_cast<std::size_t>(y) * row],
-            &bottomUp[static_cast<std::size_t>(_height - 1 - y) * row], row);
+            &bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row);
     for (std::size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
     return pixels;
 }
 
-bool OffscreenTarget::SavePng(const std::string& path) const
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels)
 {
-    const std::vector<std::uint8_t> pixels = ReadPixels();
-    return stbi_write_png(path.c_str(), _width, _height, 4, pixels.data(), _width * 4) != 0;
+    return stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) != 0;
 }
+
+std::vector<std::uint8_t> OffscreenTarget::ReadPixels() const
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return ReadFramebufferPixels(_resolveFramebuffer, _width, _height);
+}
+
+bool OffscreenTarget::SavePng(const std::string& path) const { return WritePng(path, _width, _height, ReadPixels()); }
 
 bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath, int width, int height)
 {

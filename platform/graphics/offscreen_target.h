@@ -37,6 +37,11 @@ private:
     unsigned _resolveFramebuffer = 0, _resolveBuffer = 0;
 };
 
+// What a framebuffer of the current context holds, as RGBA bytes, top row first, alpha forced opaque (0 is
+// the window's or the page's own). Read it before the frame is shown: a browser clears its canvas after.
+std::vector<std::uint8_t> ReadFramebufferPixels(unsigned framebuffer, int width, int height);
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels);
+
 // Runs `frames` frames of the runtime (each Runtime::Frame(1/60)) drawing offscreen, and writes the last one
 // to a PNG file. A headless runtime skips its Render stage, so its last frame is drawn once at the end.
 // False, with the reason logged, when no context can be made or the file cannot be written.

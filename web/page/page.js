@@ -102,6 +102,19 @@
       canvas.focus();
     },
     onAbort: function () { showError('Oyun durdu'); },
+    // A PNG of the next frame as the game drew it, read from the page's own framebuffer.
+    rolvandScreenshot: function () {
+      return new Promise(function (resolve, reject) {
+        const path = '/tmp/screenshot.png';
+        Module.rolvandScreenshotDone = function (done, written) {
+          if (!written) { reject(new Error('no screenshot')); return; }
+          const bytes = Module.FS.readFile(done);
+          Module.FS.unlink(done);
+          resolve(bytes);
+        };
+        Module.ccall('rolvand_page_screenshot', null, ['string'], [path]);
+      });
+    },
   };
 
   if ('serviceWorker' in navigator && !query.has('nosw')) {

@@ -16,6 +16,15 @@ test('the page plays with a finger and keeps its progress', { timeout: 600000 },
     assert.equal(s.levelStarted, false, 'the level waits for the first tap');
     const variety = await pictureVariety(page);
     assert.ok(variety.colours > 20 && variety.spread > 10, 'the menu is not one flat colour: ' + JSON.stringify(variety));
+    // The game's own screenshot reads the page's framebuffer: the same picture, not an empty one.
+    const own = await page.evaluate(async () => {
+      const bytes = await Module.rolvandScreenshot();
+      let text = '';
+      for (const b of bytes) text += String.fromCharCode(b);
+      return btoa(text);
+    });
+    const ownVariety = await pictureVariety(page, own);
+    assert.ok(ownVariety.colours > 20 && ownVariety.spread > 10, 'the game\'s screenshot: ' + JSON.stringify(ownVariety));
   }).catch(failWithLog);
 
   await t.test('the page fits portrait screens, letterboxes the rest and caps the pixel ratio', async () => {

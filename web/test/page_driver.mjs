@@ -95,9 +95,10 @@ export async function buttonAt(page, s, pathEnd) {
   return { x: box.left + button.x * box.scale, y: box.top + (box.height - button.y) * box.scale };
 }
 
-// How varied a screenshot is: the number of distinct colours (in steps of 16) and the spread of brightness.
-export async function pictureVariety(page) {
-  const png = await page.screenshot({ encoding: 'base64' });
+// How varied a PNG is (the browser's screenshot of the page, or base64 PNG bytes): the number of distinct
+// colours (in steps of 16) and the spread of brightness.
+export async function pictureVariety(page, png = null) {
+  if (!png) png = await page.screenshot({ encoding: 'base64' });
   return page.evaluate(async (data) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + data;
