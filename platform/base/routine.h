@@ -32,7 +32,7 @@ public:
         }
         void return_void() {}
         void unhandled_exception();
-        // Hands the routine's thread back to the awaiting routine, if any.
+        // Goes back to the routine that awaited this one, if any.
         static void Finished(promise_type& promise) noexcept;
     };
 

@@ -75,6 +75,8 @@
       if (m) fill.style.width = Math.round(100 * parseInt(m[1], 10) / parseInt(m[3], 10)) + '%';
     },
     preRun: [function () {
+      // Asks the browser not to clear the saved progress when it runs short of space.
+      if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
       // The store's file is kept in IndexedDB; it is read back before the game starts.
       Module.FS.mkdir(DATA_DIR);
       Module.FS.mount(Module.IDBFS, {}, DATA_DIR);
