@@ -15,6 +15,11 @@ void Debug::SetGLEnabled(bool enabled)
 
 void Debug::InitializeGLDrawer()
 {
+    // A drawer placed by hand (on the rig's camera, say) is taken over rather than doubled.
+    if (GLDrawer* live = GLDrawer::Instance()) {
+        _glDrawer = live;
+        return;
+    }
     const auto& cameras = platform::Camera::AllEnabled();
     if (cameras.empty())
         return;

@@ -99,6 +99,19 @@ void StatsManager::SetUnlocked(UnlockableItem& item, bool unlocked)
 
 void StatsManager::SaveCoinAmount() { platform::Store::Current().SetInt(COIN, _coinAmount); }
 
+// A phone ends a paused app without asking: what was earned is written before that can happen.
+void StatsManager::OnAppPause(bool paused)
+{
+    if (paused && _instance.Get() == this)
+        SaveCoinAmount();
+}
+
+void StatsManager::OnAppQuit()
+{
+    if (_instance.Get() == this)
+        SaveCoinAmount();
+}
+
 void StatsManager::UpdateTargetGiftBoxItem()
 {
     const auto next = std::find_if(giftBoxItems.begin(), giftBoxItems.end(),

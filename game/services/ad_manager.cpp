@@ -111,7 +111,12 @@ void AdManager::OnVideoFail(const std::string& errorMessage)
 
 void AdManager::OnVideoShow() { platform::Log::Info("<AMRSDK> OnVideoShow"); }
 
-void AdManager::OnVideoFailToShow() { platform::Log::Info("<AMRSDK> OnVideoFailToShow"); }
+void AdManager::OnVideoFailToShow()
+{
+    platform::Log::Info("<AMRSDK> OnVideoFailToShow");
+    // The music was silenced for a video that never came: no close will follow to give it back.
+    AudioManager::Instance().PlayBackgroundMusic();
+}
 
 void AdManager::OnVideoClick(const std::string& networkName)
 {

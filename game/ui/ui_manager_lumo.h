@@ -185,6 +185,7 @@ private:
     bool _marketBuilt = false;
     const Market::MarketCategory* _marketCategory = nullptr;
     platform::Ref<platform::SceneObject> _hiddenMainCamera;
+    std::vector<platform::Ref<platform::SceneObject>> _hiddenByMarket;  // shown again when the market closes
 
     platform::Subscription _comboChanged;
     platform::Subscription _feverChanged;

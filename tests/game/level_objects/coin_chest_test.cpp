@@ -69,6 +69,7 @@ struct ChestWorld {
         chest->CoinSpawnPoint = &spawn;
         c.SetActive(true);
         w.world.Step();
+        w.Player().LevelStart();
         coinsAtStart = Managers::StatsManager::Instance().CoinAmount();
         platform::Haptics::ClearRecord();
     }
