@@ -135,6 +135,7 @@ TEST(Automation, ABallBoughtInTheMarketIsStillOwnedAfterARestart)
 
 TEST(Automation, StartingAtLevelKShowsItStoresItAndCompletingItStoresTheNext)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const std::string data = folder.Directory() + "/data";
     const auto answers = Session(data, {
