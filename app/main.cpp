@@ -11,6 +11,7 @@
 
 #include "app/automation.h"
 #include "app/autoplay_runner.h"
+#include "app/explore_runner.h"
 #include "app/command_line.h"
 #include "app/offscreen.h"
 #ifdef __EMSCRIPTEN__
@@ -76,7 +77,7 @@ std::unique_ptr<platform::KeyValueStore> OpenStore(const std::string& dataDir)
     if (auto store = platform::SqliteStore::Open(path))
         return store;
     platform::Log::Warning("Progress will not be saved: no store could be opened at " + path);
-    return std::make_unique<platform::MemoryStore>();
+    return std::make_unique<platform::MemoryStore>(true);
 }
 
 int Run(const rolvand::app::CommandLine& cl)
@@ -107,8 +108,10 @@ int Run(const rolvand::app::CommandLine& cl)
     }
     content.Install(runtime.GetWorld());
 
-    // The bot plays from a fresh start and leaves the player's progress alone.
-    session->store = cl.autoplay
+    // The bot plays from a fresh start and leaves the player's progress alone; so does the explorer, unless it is
+    // given a data folder of its own to play on.
+    const bool memoryStore = cl.autoplay || (cl.explore && cl.dataDir.empty());
+    session->store = memoryStore
         ? std::make_unique<platform::MemoryStore>()
         : OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
     platform::Store::SetCurrent(session->store.get());
@@ -149,6 +152,9 @@ int Run(const rolvand::app::CommandLine& cl)
     if (cl.automation) {
         // Answers go to standard output, so the log stays on standard error.
         result = rolvand::app::RunAutomation(runtime, std::cin, std::cout);
+    } else if (cl.explore) {
+        result = rolvand::app::RunExplore(runtime, cl.steps >= 0 ? cl.steps : rolvand::app::DEFAULT_EXPLORE_STEPS, cl.seed, memoryStore ? "in memory" : "in " + cl.dataDir,
+            !memoryStore, std::cout);
     } else if (cl.autoplay) {
         result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout);
     } else if (!cl.screenshot.empty()) {

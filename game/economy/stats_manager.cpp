@@ -1,6 +1,7 @@
 #include "game/economy/stats_manager.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
@@ -55,7 +56,13 @@ void StatsManager::OnEnable()
     _levelCompleted = LevelManager::OnLevelCompleted.Add([this](int level) { OnLevelCompleted(level); });
     // A copy that is about to remove itself must not credit a coin a second time.
     if (_instance.Get() == this)
-        _coinCollected = Market::Coin::OnCoinCollected.Add([this](Market::Coin& coin) { AddCoins(coin.Value()); });
+        _coinCollected = Market::Coin::OnCoinCollected.Add([this](Market::Coin& coin) {
+            AddCoins(coin.Value());
+            // The level's end has been saved already: what it still pays (the finish's coins, a coin caught
+            // in the same frame) is written at once, or a program ended now would lose coins the player saw.
+            if (LevelManager::HasInstance() && LevelManager::Instance().IsLevelEnded())
+                SaveCoinAmount();
+        });
 }
 
 void StatsManager::OnDisable()
@@ -95,6 +102,12 @@ void StatsManager::SetUnlocked(UnlockableItem& item, bool unlocked)
 {
     item.IsUnlocked = unlocked;
     platform::Store::Current().SetInt(UNLOCKED_PREFIX + item.Id(), unlocked ? 1 : 0);
+}
+
+void StatsManager::AddCoins(int value)
+{
+    const long long sum = static_cast<long long>(_coinAmount) + value;
+    _coinAmount = static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
 }
 
 void StatsManager::SaveCoinAmount() { platform::Store::Current().SetInt(COIN, _coinAmount); }

@@ -173,9 +173,15 @@ Catalogue CheckStartScene(platform::World& world, platform::ContentErrors& error
             if (!manager)
                 continue;
             catalogue.concepts = static_cast<int>(manager->LevelConcepts.size());
-            for (std::size_t i = 0; i < manager->LevelDatas.size(); ++i)
-                if (!manager->LevelDatas[i])
-                    check.Error(object->Name(), "LevelDatas[" + std::to_string(i) + "] is empty: every catalogue entry names a level");
+            for (std::size_t i = 0; i < manager->LevelDatas.size(); ++i) {
+                const LevelData* level = manager->LevelDatas[i];
+                const std::string entry = "LevelDatas[" + std::to_string(i) + "]";
+                if (!level)
+                    check.Error(object->Name(), entry + " is empty: every catalogue entry names a level");
+                else if (level->SceneIndex < 1 || level->SceneIndex >= static_cast<int>(world.BuildList().size()))
+                    check.Error(object->Name(), entry + " (" + level->Id() + ") plays scene " +
+                                                    std::to_string(level->SceneIndex) + ", which is no level of the build");
+            }
         }
     }
     world.DiscardStaging();

@@ -169,6 +169,8 @@ void LevelManager::CompleteLevel()
     platform::Store::Current().SetInt(LEVEL, _currentLevel);
     // The completed level is stored: so are the coins it paid, or a program ended before DEVAM loses them.
     StatsManager::Instance().SaveCoinAmount();
+    // A finished level is the progress a player would miss most: make it safe against the power going too.
+    platform::Store::Current().Sync();
 }
 
 void LevelManager::AdvanceLevel()
@@ -185,6 +187,7 @@ void LevelManager::PassLevelWithAd()
 {
     AdvanceLevel();
     platform::Store::Current().SetInt(LEVEL, _currentLevel);
+    platform::Store::Current().Sync();
     LoadLevel();
 }
 

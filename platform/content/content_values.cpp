@@ -11,7 +11,13 @@ namespace fs = std::filesystem;
 std::string Describe(const Json& j)
 {
     std::string s = j.dump();
-    return s.size() > 60 ? s.substr(0, 57) + "..." : s;
+    if (s.size() <= 60)
+        return s;
+    // Cut before a character, not inside one: the message may be written out as JSON, which needs whole UTF-8.
+    std::size_t cut = 57;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        --cut;
+    return s.substr(0, cut) + "...";
 }
 
 bool ReadJson(const fs::path& path, const std::string& label, Json& out, ContentErrors& errors)

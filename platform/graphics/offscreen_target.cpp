@@ -8,6 +8,7 @@
 #endif
 #include <GLES3/gl3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -226,7 +227,23 @@ std::vector<std::uint8_t> ReadFramebufferPixels(unsigned framebuffer, int width,
 
 bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels)
 {
-    return stbi_write_png(path.c_str(), width, height, 4, pixels.data(), width * 4) != 0;
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return false;
+    // Encoded in memory and written by hand: stb's own file writer ignores a failed write (a full disk, /dev/full)
+    // and would report a picture that is not there.
+    std::vector<unsigned char> png;
+    const auto append = [](void* context, void* data, int size) {
+        auto& out = *static_cast<std::vector<unsigned char>*>(context);
+        out.insert(out.end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, pixels.data(), width * 4) == 0)
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
 }
 
 std::vector<std::uint8_t> OffscreenTarget::ReadPixels() const

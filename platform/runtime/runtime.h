@@ -80,6 +80,10 @@ public:
     void AppPause(bool paused);
     void AppQuit();
 
+    // How long the last Frame() took on the wall clock, in seconds: the game's own frame, apart from whatever
+    // drives it (a bot, automation).
+    double LastFrameSeconds() const { return _lastFrameSeconds; }
+
     // How far the clock is between the last physics step and the next one (0..1), for drawing bodies smoothly.
     float InterpolationFraction() const;
 
@@ -99,6 +103,7 @@ public:
     // Called by Behaviour; game code uses Behaviour's own calls.
     void AddActive(Behaviour& behaviour) override;
     void RemoveActive(Behaviour& behaviour) override;
+    void DropStepHook(Behaviour& behaviour, StepHook hook) override;
     void AddDelayedCall(ObjectId owner, std::function<void()> call, float delay) override;
     void CancelDelayedCalls(ObjectId owner) override;
 
@@ -108,6 +113,8 @@ private:
     void StartPending();
     void RunDelayedCalls();
     void CompactActive();
+    // Calls `hook` on every started behaviour listed for it, in the order they became active.
+    void RunStepHook(StepHook hook);
 
     RuntimeSettings _settings;
     // Declared before the world so that they outlive every object's last hooks.
@@ -120,7 +127,14 @@ private:
     std::vector<Behaviour*> _active;
     std::vector<ObjectId> _pendingStart;
     bool _activeHasHoles = false;
+    // The same behaviours, for each step hook only those whose type overrides it; holes as above.
+    struct HookList {
+        std::vector<Behaviour*> items;
+        bool holes = false;
+    };
+    std::array<HookList, static_cast<std::size_t>(StepHook::Count)> _hookLists;
     double _accumulator = 0.0;
+    double _lastFrameSeconds = 0.0;
 
     struct DelayedCall {
         ObjectId owner;

@@ -37,6 +37,10 @@ Behaviour::~Behaviour()
     StopAllRoutines();
 }
 
+void Behaviour::OnPhysicsStep() { BehaviourHost::Current().DropStepHook(*this, StepHook::PhysicsStep); }
+void Behaviour::OnFrame() { BehaviourHost::Current().DropStepHook(*this, StepHook::Frame); }
+void Behaviour::OnLateFrame() { BehaviourHost::Current().DropStepHook(*this, StepHook::LateFrame); }
+
 void Behaviour::SetEnabled(bool enabled)
 {
     if (_enabled == enabled)

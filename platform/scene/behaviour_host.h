@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/base/object.h"
@@ -8,6 +9,10 @@ namespace platform {
 
 class Behaviour;
 class RoutineScheduler;
+
+// The hooks the host calls on behaviours every frame or physics step. It keeps a list per hook of the
+// behaviours whose type overrides it, so an empty hook costs nothing per behaviour.
+enum class StepHook : std::uint8_t { PhysicsStep, Frame, LateFrame, Count };
 
 // What behaviours need of the frame driver that runs them (the Runtime): the list of active behaviours whose
 // hooks it calls, the routines they start and the calls they delay. The scene knows the driver only through
@@ -19,6 +24,8 @@ public:
 
     virtual void AddActive(Behaviour& behaviour) = 0;
     virtual void RemoveActive(Behaviour& behaviour) = 0;
+    // Called by Behaviour's own empty step hooks: its type does not override `hook`, so it is called no more.
+    virtual void DropStepHook(Behaviour& behaviour, StepHook hook) = 0;
     virtual RoutineScheduler& Routines() = 0;
     virtual void AddDelayedCall(ObjectId owner, std::function<void()> call, float delay) = 0;
     virtual void CancelDelayedCalls(ObjectId owner) = 0;

@@ -40,3 +40,14 @@ std::unique_ptr<SceneObject> Scene::Release(SceneObject& object)
 }
 
 }  // namespace platform
+
+namespace platform {
+
+void Scene::DropReleased()
+{
+    std::erase_if(_objects, [](const std::unique_ptr<SceneObject>& o) { return o == nullptr; });
+    for (std::size_t i = 0; i < _objects.size(); ++i)
+        _objects[i]->_sceneIndex = static_cast<std::uint32_t>(i);
+}
+
+}  // namespace platform

@@ -34,6 +34,8 @@ private:
 
     void Adopt(std::unique_ptr<SceneObject> object);
     std::unique_ptr<SceneObject> Release(SceneObject& object);
+    // After objects were moved out of `_objects` directly: closes the gaps they left, keeping the order.
+    void DropReleased();
 
     std::string _name;
     int _buildIndex;

@@ -165,6 +165,7 @@ void SceneObject::DeactivateComponents()
 
 Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeInfo& type)
 {
+    StructureChanged();
     Component& c = *component;
     c._owner = this;
     c._type = &type;
@@ -202,6 +203,7 @@ void SceneObject::RemoveComponent(Component& component)
 {
     for (auto it = _components.begin(); it != _components.end(); ++it)
         if (it->get() == &component) {
+            StructureChanged();
             _components.erase(it);
             return;
         }

@@ -99,7 +99,8 @@ void World::ApplyPendingLoad()
     _active = std::make_unique<Scene>(name, index, true);
 
     DiscardStaging();
-    if (_builder && !_builder(name, *_staging)) {
+    _lastLoadFailed = _builder && !_builder(name, *_staging);
+    if (_lastLoadFailed) {
         Log::Error("Scene '" + _active->Name() + "' could not be loaded; it stays empty");
         DiscardStaging();
     }
@@ -112,12 +113,19 @@ void World::ApplyPendingLoad()
 
 void World::GoLive(Scene& from)
 {
+    // Every object moves, so `from` is emptied in one pass: releasing them one by one would shift the rest of
+    // its list each time, which makes a large scene's load quadratic in its object count.
     std::vector<SceneObject*> roots = from.RootObjects();
     std::vector<ObjectId> ids;
+    std::vector<SceneObject*> tree;
     for (SceneObject* root : roots) {
         ids.push_back(root->Id());
-        MoveTree(*root, *_active);
+        CollectTree(*root, tree);
     }
+    for (SceneObject* o : tree)
+        if (o->_scene == &from)
+            _active->Adopt(std::move(from._objects[o->_sceneIndex]));
+    from.DropReleased();
     for (ObjectId id : ids)
         if (auto* root = static_cast<SceneObject*>(Object::Resolve(id)))
             root->RefreshActive(true);

@@ -60,6 +60,8 @@ public:
     bool HasPendingLoad() const { return _pendingLoad >= 0 || !_pendingFile.empty(); }
     // Carries out a requested load now (the runtime calls this first thing in a frame).
     void ApplyPendingLoad();
+    // Whether the last load found a scene its builder refused (a missing or broken file): that scene stays empty.
+    bool LastLoadFailed() const { return _lastLoadFailed; }
 
     // Moves every object of `from` into the active scene and activates the roots, in order.
     void GoLive(Scene& from);
@@ -94,6 +96,7 @@ private:
     std::vector<SceneListener*> _listeners;
     int _pendingLoad = -1;
     std::string _pendingFile;
+    bool _lastLoadFailed = false;
 
     struct PendingDestroy {
         ObjectId target;

@@ -17,6 +17,14 @@ namespace {
 // up as a logged failure instead of a frozen game.
 constexpr int BUSY_TIMEOUT_MS = 2000;
 
+// A full disk answers at once, so trying again costs little; once a second keeps a frame that writes from paying
+// for it every time.
+constexpr auto RETRY_INTERVAL = std::chrono::seconds(1);
+
+// How long the write-ahead log may grow (in pages) before a background sync folds it into the database, when
+// the game has not asked for one (a long session in the menus). The game's connection never checkpoints itself.
+constexpr int WAL_SYNC_PAGES = 1000;
+
 // The copy of a quick_check message that goes into the log; a badly broken file can produce pages of it.
 constexpr std::size_t MAX_PROBLEM_LENGTH = 200;
 
@@ -151,6 +159,10 @@ SqliteStore::SqliteStore(std::string path) : _path(std::move(path)), _owner(std:
 SqliteStore::~SqliteStore()
 {
     AssertOwner();
+    // One last try for what the disk refused; then the syncer goes first, so the game's connection is the last
+    // one open and its close folds the log into the database.
+    WriteUnsaved();
+    _syncer.reset();
     Disconnect();
 }
 
@@ -172,8 +184,11 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path)
 
     std::string problem;
     const Connection first = store->Connect(problem);
-    if (first == Connection::Ready)
+    if (first == Connection::Ready) {
+        if (!store->_readOnly)
+            store->_syncer = std::make_unique<StoreSyncer>(path);
         return store;
+    }
     if (first == Connection::Unusable) {
         Log::Error("store: cannot open " + path + " (" + problem + "); progress will not be saved");
         return nullptr;
@@ -194,6 +209,8 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path)
     }
     Log::Warning("store: " + path + " was damaged (" + problem + "); moved it to " + aside
         + "; starting from defaults");
+    if (!store->_readOnly)
+        store->_syncer = std::make_unique<StoreSyncer>(path);
     return store;
 }
 
@@ -214,9 +231,9 @@ SqliteStore::Connection SqliteStore::Connect(std::string& problem)
     }
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, BUSY_TIMEOUT_MS);
-    // SQLite quietly falls back to reading a write-protected file; a store that cannot save is no store.
-    if (sqlite3_db_readonly(_db, "main") == 1)
-        return fail(SQLITE_READONLY, "the file is read-only");
+    // SQLite quietly falls back to reading a write-protected file. Its values are still the player's: they are
+    // read, and nothing is ever written to the file.
+    _readOnly = sqlite3_db_readonly(_db, "main") == 1;
 
     // Checked before anything is written, so a damaged file is set aside exactly as it was found.
     std::string verdict;
@@ -236,6 +253,9 @@ SqliteStore::Connection SqliteStore::Connect(std::string& problem)
     if (applicationId != std::to_string(APPLICATION_ID) && schemaSize != "0")
         return fail(SQLITE_CORRUPT, "it holds a database that is not a store of this game");
 
+    if (_readOnly)
+        return ConnectReadOnly(problem);
+
     std::string journalMode;
     code = QueryFirst(_db, "PRAGMA journal_mode=WAL", journalMode);
     if (code != SQLITE_OK)
@@ -244,10 +264,13 @@ SqliteStore::Connection SqliteStore::Connect(std::string& problem)
         // Rollback journalling with full syncs is still durable, only slower; not a reason to lose the store.
         Log::Warning("store: " + _path + " cannot use a write-ahead log (journal mode stays " + journalMode + ")");
     }
-    // FULL, not NORMAL: in WAL mode NORMAL may lose the last commits when the power goes.
-    code = sqlite3_exec(_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // NORMAL: a commit is in the log when it returns, safe from the process being killed, and the game does not
+    // wait on the disk; the syncer's checkpoints give the safety against power loss that FULL would.
+    code = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
         return fail(code, sqlite3_errmsg(_db));
+    // Replaces SQLite's automatic checkpoint, which would sync on the game's thread.
+    sqlite3_wal_hook(_db, &SqliteStore::OnWalCommit, this);
 
     code = sqlite3_exec(_db, SCHEMA, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
@@ -270,18 +293,45 @@ SqliteStore::Connection SqliteStore::Connect(std::string& problem)
             return fail(code, sqlite3_errmsg(_db));
     }
 
-    _values.clear();
-    sqlite3_stmt* all = nullptr;
-    code = sqlite3_prepare_v2(_db, "SELECT key, value FROM kv", -1, &all, nullptr);
+    code = ReadValues();
     if (code != SQLITE_OK)
         return fail(code, sqlite3_errmsg(_db));
+    return Connection::Ready;
+}
+
+int SqliteStore::ReadValues()
+{
+    _values.clear();
+    sqlite3_stmt* all = nullptr;
+    int code = sqlite3_prepare_v2(_db, "SELECT key, value FROM kv", -1, &all, nullptr);
+    if (code != SQLITE_OK)
+        return code;
     while ((code = sqlite3_step(all)) == SQLITE_ROW)
         _values.insert_or_assign(ColumnBytes(all, 0), ClampToInt(sqlite3_column_int64(all, 1)));
     sqlite3_finalize(all);
     if (code != SQLITE_DONE) {
         _values.clear();
-        return fail(code, sqlite3_errmsg(_db));
+        return code;
     }
+    return SQLITE_OK;
+}
+
+SqliteStore::Connection SqliteStore::ConnectReadOnly(std::string& problem)
+{
+    std::string tables;
+    int code = QueryFirst(_db, "SELECT count(*) FROM sqlite_master WHERE name = 'kv'", tables);
+    if (code == SQLITE_OK && tables != "0")
+        code = ReadValues();
+    if (code == SQLITE_OK && tables != "0")
+        code = sqlite3_prepare_v3(_db, "SELECT id, payload FROM outbox WHERE channel = ?1 ORDER BY id", -1,
+            SQLITE_PREPARE_PERSISTENT, &_outboxList, nullptr);
+    if (code != SQLITE_OK) {
+        problem = Shortened(sqlite3_errmsg(_db));
+        Disconnect();
+        // Unreadable as well as unwritable: nothing of it can be used, and it is not ours to move aside.
+        return Connection::Unusable;
+    }
+    Log::Warning("store: " + _path + " is read-only; the progress in it is read, and nothing new is saved");
     return Connection::Ready;
 }
 
@@ -305,7 +355,7 @@ bool SqliteStore::Step(sqlite3_stmt* statement, std::string_view verb, std::stri
     sqlite3_reset(statement);
     if (code == SQLITE_DONE) {
         ++_commits;
-        if (_failing) {
+        if (_failing && sqlite3_get_autocommit(_db) != 0) {
             _failing = false;
             Log::Info("store: saving to " + _path + " works again");
         }
@@ -314,7 +364,7 @@ bool SqliteStore::Step(sqlite3_stmt* statement, std::string_view verb, std::stri
     if (!_failing) {
         _failing = true;
         Log::Error("store: could not " + std::string(verb) + std::string(subject) + " in " + _path + " (" + message
-            + "); later failures are not logged until a write succeeds");
+            + "); the game keeps the values and saves them when the disk takes them again");
     }
     return false;
 }
@@ -339,10 +389,7 @@ void SqliteStore::SetInt(std::string_view key, int value)
         found->second = value;
     else
         _values.emplace(std::string(key), value);
-
-    BindText(_setInt, 1, key);
-    sqlite3_bind_int64(_setInt, 2, value);
-    Step(_setInt, "save ", key);
+    Change(key, value);
 }
 
 bool SqliteStore::HasKey(std::string_view key) const
@@ -357,22 +404,118 @@ void SqliteStore::DeleteKey(std::string_view key)
     auto found = _values.find(key);
     if (found != _values.end())
         _values.erase(found);
-
-    BindText(_deleteKey, 1, key);
-    Step(_deleteKey, "delete ", key);
+    Change(key, std::nullopt);
 }
 
 void SqliteStore::DeleteAll()
 {
     AssertOwner();
     _values.clear();
-    Step(_deleteAll, "delete every key", {});
+    // Whatever was kept is superseded.
+    _unsaved.clear();
+    _unsavedDeleteAll = true;
+    if (!_readOnly)
+        WriteUnsaved();
+}
+
+void SqliteStore::Change(std::string_view key, std::optional<int> value)
+{
+    if (!_readOnly && !HasUnsaved()) {
+        if (Apply(key, value))
+            return;
+        _nextRetry = std::chrono::steady_clock::now() + RETRY_INTERVAL;
+        NoteFailure();
+        _unsaved.insert_or_assign(std::string(key), value);
+        return;
+    }
+    _unsaved.insert_or_assign(std::string(key), value);
+    if (!_readOnly && std::chrono::steady_clock::now() >= _nextRetry)
+        WriteUnsaved();
+}
+
+bool SqliteStore::Apply(std::string_view key, std::optional<int> value) const
+{
+    if (value) {
+        BindText(_setInt, 1, key);
+        sqlite3_bind_int64(_setInt, 2, *value);
+        return Step(_setInt, "save ", key);
+    }
+    BindText(_deleteKey, 1, key);
+    return Step(_deleteKey, "delete ", key);
+}
+
+bool SqliteStore::WriteUnsaved()
+{
+    if (_readOnly || !HasUnsaved())
+        return !HasUnsaved();
+    // One transaction: the kept changes land together or not at all, so a half-written retry cannot mix old
+    // and new values in the file.
+    bool ok = sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok && _unsavedDeleteAll)
+        ok = Step(_deleteAll, "delete every key", {});
+    for (auto it = _unsaved.begin(); ok && it != _unsaved.end(); ++it)
+        ok = Apply(it->first, it->second);
+    if (ok)
+        ok = sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!ok) {
+        // A failed COMMIT may already have rolled back by itself.
+        if (sqlite3_get_autocommit(_db) == 0)
+            sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        _nextRetry = std::chrono::steady_clock::now() + RETRY_INTERVAL;
+        NoteFailure();
+        return false;
+    }
+    _unsaved.clear();
+    _unsavedDeleteAll = false;
+    if (_failing) {
+        _failing = false;
+        Log::Info("store: saving to " + _path + " works again; the values kept meanwhile are saved");
+    }
+    return true;
+}
+
+void SqliteStore::NoteFailure()
+{
+    if (!_failing) {
+        _failing = true;
+        Log::Error("store: could not save to " + _path + " (" + sqlite3_errmsg(_db)
+            + "); the game keeps the values and saves them when the disk takes them again");
+    }
+}
+
+void SqliteStore::Sync()
+{
+    AssertOwner();
+    if (HasUnsaved())
+        WriteUnsaved();
+    if (!_syncer)
+        return;
+    if (const std::string failure = _syncer->TakeFailure(); !failure.empty())
+        Log::Error("store: " + _path + ": " + failure);
+    _syncer->Request();
+}
+
+void SqliteStore::WaitForSync()
+{
+    AssertOwner();
+    if (_syncer)
+        _syncer->WaitIdle();
+}
+
+int SqliteStore::OnWalCommit(void* self, sqlite3*, const char*, int pages)
+{
+    auto* store = static_cast<SqliteStore*>(self);
+    if (pages >= WAL_SYNC_PAGES && store->_syncer)
+        store->_syncer->Request();
+    return SQLITE_OK;
 }
 
 void SqliteStore::OutboxAppend(std::string_view channel, std::string_view payload)
 {
     AssertOwner();
     assert(payload.size() <= static_cast<std::size_t>(INT_MAX));
+    if (_readOnly)
+        return;
     BindText(_outboxAppend, 1, channel);
     // A blob, so the payload comes back byte for byte whatever it holds.
     sqlite3_bind_blob(_outboxAppend, 2, TextOf(payload), static_cast<int>(payload.size()), SQLITE_STATIC);
@@ -383,6 +526,8 @@ std::vector<std::pair<long long, std::string>> SqliteStore::OutboxList(std::stri
 {
     AssertOwner();
     std::vector<std::pair<long long, std::string>> messages;
+    if (_outboxList == nullptr)
+        return messages;
     BindText(_outboxList, 1, channel);
     int code;
     while ((code = sqlite3_step(_outboxList)) == SQLITE_ROW)
@@ -398,6 +543,8 @@ std::vector<std::pair<long long, std::string>> SqliteStore::OutboxList(std::stri
 void SqliteStore::OutboxRemove(long long id)
 {
     AssertOwner();
+    if (_readOnly)
+        return;
     sqlite3_bind_int64(_outboxRemove, 1, id);
     Step(_outboxRemove, "remove an outbox message numbered ", std::to_string(id));
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/support/build_features.h"
 #include "tests/support/temp_content.h"
 
@@ -153,4 +155,71 @@ TEST(Automation, StartingAtLevelKShowsItStoresItAndCompletingItStoresTheNext)
     EXPECT_TRUE(Has(answers[2], R"("value":2)")) << answers[2];
     EXPECT_TRUE(Has(answers[4], R"("value":3)")) << answers[4];
     EXPECT_TRUE(Has(answers[7], "SEVİYE 4")) << answers[7];
+}
+
+// Hostile lines, one session: each gets one JSON answer that refuses it, and the session is still there after.
+TEST(Automation, BadLinesAreRefusedOneByOneAndTheSessionGoesOn)
+{
+    struct Case {
+        std::string line;
+        std::string error;  // a fragment of the refusal
+    };
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    const std::vector<Case> cases = {
+        {"{\"cmd\": \"list\", \"type\": \"\xff\xfe\"}", "not a valid command"},
+        {"\xc3\x28 garbage \xe2\x82", "not a valid command"},
+        // The field's error quotes the value cut short; the cut must not split the multi-byte characters.
+        {R"({"cmd": "set", "type": "Character", "field": "BallCooldown", "value": ")" + std::string(40, 'a') +
+                std::string(20, '\xc3') + "\"}", "not a valid command"},
+        {R"({"cmd": "set", "type": "Character", "field": "BallCooldown", "value": ")" + std::string(30, 'a') +
+                "\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\"}",
+            "expected a number"},
+        {R"({"cmd": "set", "type": "Character", "field": "BallCooldown", "value": )" + deep + "}",
+            "deeper than 64 levels"},
+        {R"({"cmd": "step", "frames": 1e10})", "\"frames\" must be a whole number"},
+        {R"({"cmd": "step", "frames": 2.5})", "\"frames\" must be a whole number"},
+        {R"({"cmd": "step", "frames": -1})", "\"frames\" must be a whole number"},
+        {R"({"cmd": "load", "level": 1e29})", "\"level\" must be a whole number"},
+        {R"({"cmd": "load", "level": 18446744073709551615})", "\"level\" must be a whole number"},
+        {R"({"cmd": "tap", "object": "UI/MainMenu/BallsButton", "index": -3})", "\"index\" must be a whole number"},
+        {R"({"cmd": "pointer", "action": "down", "x": 1e300, "y": 5})", "\"x\" must be a number within"},
+        {R"({"cmd": "call", "type": "StatsManager", "method": "AddCoins", "argument": 1e29})",
+            "\"argument\" must be a whole number"},
+        {R"({"cmd": "call", "type": "StatsManager", "method": "AddCoins", "argument": "many"})",
+            "\"argument\" must be a whole number"},
+        {R"({"cmd": "load", "scene": "no_such_scene"})", "no scene 'no_such_scene'"},
+        {R"({"cmd": "screenshot", "file": "/dev/full"})", "the picture could not be made"},
+        {R"({"cmd": "screenshot", "file": "/tmp/shot\u0000.png"})", "holds a NUL character"},
+        {R"({"cmd": "screenshot", "file": "/no/such/folder/shot.png"})", "the picture could not be made"},
+    };
+    rolvand::testing::TempContent folder;
+    std::vector<std::string> lines = {R"({"cmd": "step", "frames": 3})"};
+    for (const Case& c : cases)
+        lines.push_back(c.line);
+    lines.push_back(R"({"cmd": "step", "frames": 1})");
+    const auto answers = Session(folder.Directory() + "/data", lines);
+    ASSERT_EQ(answers.size(), lines.size()) << "one answer a line, and the session lasted to the end";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].error);
+        const std::string& answer = answers[i + 1];
+        ASSERT_TRUE(nlohmann::json::accept(answer)) << answer;
+        const auto parsed = nlohmann::json::parse(answer);
+        EXPECT_EQ(parsed.value("ok", true), false) << answer;
+        EXPECT_TRUE(Has(parsed.value("error", ""), cases[i].error)) << answer;
+    }
+    EXPECT_TRUE(Has(answers.back(), R"("ok":true)")) << answers.back();
+}
+
+TEST(Automation, CoinsBeyondTheIntRangeSaturateAndAreSavedSo)
+{
+    rolvand::testing::TempContent folder;
+    const auto answers = Session(folder.Directory() + "/data", {
+        R"({"cmd": "step", "frames": 3})",
+        R"({"cmd": "call", "type": "StatsManager", "method": "AddCoins", "argument": 2147483647})",
+        R"({"cmd": "call", "type": "StatsManager", "method": "AddCoins", "argument": 2147483647})",
+        R"({"cmd": "call", "type": "LevelManager", "method": "LoadLevel"})",
+        R"({"cmd": "store", "key": "Coin"})",
+    });
+    ASSERT_EQ(answers.size(), 5u);
+    EXPECT_TRUE(Has(answers[4], R"("value":2147483647)")) << answers[4];
 }

@@ -36,7 +36,8 @@ TEST_F(Program, BadArgumentsExitWithTwo)
 {
     ROLVAND_SKIP_WITHOUT_PROCESSES();
     for (const char* args : {"--frames", "--frames -3", "--frames ten", "--bogus", "--scene ../secrets",
-             "--headless --scene no_such_scene", "--headless --level 99"}) {
+             "--headless --scene no_such_scene", "--headless --level 99", "--steps 5", "--explore --autoplay",
+             "--explore --level 2"}) {
         SCOPED_TRACE(args);
         const Result r = RunProgram(std::string(args) + " " + DataDir());
         EXPECT_EQ(r.exitCode, 2) << r.output;
@@ -125,6 +126,7 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
     edit("scenes/level_02.json", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    0,", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    40,");
     // The catalogue: an entry left empty.
     edit("scenes/start.json", R"("LevelDatas": [)", R"("LevelDatas": [null, )");
+    edit("records/levels/level_03.json", R"("SceneIndex": 3)", R"("SceneIndex": 0)");  // the start scene
     // A ball record whose smallest size is above its template's.
     edit("records/balls/ice.json", "\"ScaleRange\": [\n  0.6,", "\"ScaleRange\": [\n  0.9,");
     // The map: one theme label short.
@@ -141,6 +143,9 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
         std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("scenes/start.json: LevelManager: LevelDatas[0] is empty"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("LevelDatas[3] (levels/level_03) plays scene 0, which is no level of the build"),
+        std::string::npos)
+        << r.output;
     EXPECT_NE(r.output.find("the progression map has 3 theme labels for 4 themes"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("records/balls/ice.json: BallPrefab: the template's scale 0.6 is outside the ScaleRange 0.9 .. 1.8"),
         std::string::npos)

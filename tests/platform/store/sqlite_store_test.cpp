@@ -104,10 +104,10 @@ TEST(SqliteStore, AnUnusablePlaceGivesNoStoreAndOneErrorLine)
     }
 }
 
-TEST(SqliteStore, AReadOnlyFileGivesNoStoreAndIsLeftAsItWas)
+TEST(SqliteStore, AReadOnlyFileIsReadAndNeverWritten)
 {
     if (geteuid() == 0)
-        GTEST_SKIP() << "root writes to read-only files";
+        GTEST_SKIP() << "root writes to read-only files (scripts/store-faults checks this on a read-only mount)";
     TemporaryDirectory directory;
     const std::string path = directory.File("store.db");
     {
@@ -118,8 +118,15 @@ TEST(SqliteStore, AReadOnlyFileGivesNoStoreAndIsLeftAsItWas)
     const std::string before = test::ReadBytes(path);
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     LogCapture log;
-    EXPECT_EQ(SqliteStore::Open(path), nullptr);
+    auto store = SqliteStore::Open(path);
+    ASSERT_NE(store, nullptr);
     EXPECT_EQ(log.Count("read-only"), 1);
+    EXPECT_EQ(store->GetInt("coins"), 3) << "the player's progress is still there";
+    store->SetInt("coins", 9);
+    store->Sync();
+    EXPECT_EQ(store->GetInt("coins"), 9);
+    EXPECT_FALSE(store->Saving());
+    store.reset();
     EXPECT_EQ(test::ReadBytes(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + ".damaged-1"));
 }
