@@ -14,7 +14,7 @@ namespace platform {
 // reaches the write-ahead log in the operating system's cache, which survives the process being killed but not
 // the power going. This thread, on a connection of its own, checkpoints the log into the database, syncing the log
 // first and the database after, so what was committed before a request is safe against power loss too once the
-// request is done. The game's thread never waits for a disk sync.
+// request is done. The game's thread never waits for a disk sync. A build without threads syncs at each request.
 //
 // Request() may be called from one thread at a time (the store's); the syncer never touches the store's
 // connection or values.

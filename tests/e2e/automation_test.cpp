@@ -160,6 +160,7 @@ TEST(Automation, StartingAtLevelKShowsItStoresItAndCompletingItStoresTheNext)
 // Hostile lines, one session: each gets one JSON answer that refuses it, and the session is still there after.
 TEST(Automation, BadLinesAreRefusedOneByOneAndTheSessionGoesOn)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     struct Case {
         std::string line;
         std::string error;  // a fragment of the refusal
@@ -212,6 +213,7 @@ TEST(Automation, BadLinesAreRefusedOneByOneAndTheSessionGoesOn)
 
 TEST(Automation, CoinsBeyondTheIntRangeSaturateAndAreSavedSo)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const auto answers = Session(folder.Directory() + "/data", {
         R"({"cmd": "step", "frames": 3})",
