@@ -12,6 +12,8 @@
 
 #ifdef __EMSCRIPTEN__
 #define ROLVAND_SKIP_WITHOUT_PROCESSES() GTEST_SKIP() << "this build cannot fork or start another process"
+#define ROLVAND_SKIP_WITHOUT_FILE_SIZE_LIMITS() GTEST_SKIP() << "this build cannot limit file sizes (setrlimit)"
 #else
 #define ROLVAND_SKIP_WITHOUT_PROCESSES() static_cast<void>(0)
+#define ROLVAND_SKIP_WITHOUT_FILE_SIZE_LIMITS() static_cast<void>(0)
 #endif
