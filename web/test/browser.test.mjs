@@ -81,7 +81,7 @@ test('the page plays with a finger and keeps its progress', { timeout: 600000 },
       `the ball rolls on ahead of the character: ${ahead(held)} -> ${ahead(rolled)}`);
   }).catch(failWithLog);
 
-  await t.test('going to the background pauses the game and saves, coming back goes on', async () => {
+  await t.test('going to the background pauses the game and saves; coming back shows the pause panel', async () => {
     const setVisibility = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'visibilityState', { value: h ? 'hidden' : 'visible', configurable: true });
       document.dispatchEvent(new Event('visibilitychange'));
@@ -91,9 +91,13 @@ test('the page plays with a finger and keeps its progress', { timeout: 600000 },
     assert.equal((await state(page)).paused, true);
     await page.waitForFunction((n) => (Module.rolvandSaves || 0) > n, { timeout: 5000 }, saves);
     await setVisibility(false);
-    const back = await state(page);
-    assert.equal(back.paused, false);
-    await waitFor(page, (s) => s.frames > back.frames + 5, 5000);
+    const back = await waitFor(page, (s) => !s.paused && s.buttons.some((b) => b.path.endsWith('ResumeButton')), 5000);
+    // The player goes on with the pause panel's resume button.
+    const at = await buttonAt(page, back, 'ResumeButton');
+    await session.touch('touchStart', at.x, at.y);
+    await sleep(80);
+    await session.touch('touchEnd');
+    await waitFor(page, (s) => !s.buttons.some((b) => b.path.endsWith('ResumeButton')), 5000);
   }).catch(failWithLog);
 
   await t.test('the level can be completed', async () => {
