@@ -22,6 +22,10 @@ namespace Pelmora::Rolvand {
 class DynamicJoystickMovement;
 }
 
+namespace Pelmora::Core {
+class Cameraman;
+}
+
 namespace Rolvand::Scripts::Enemy {
 class Enemy;
 }
@@ -98,6 +102,10 @@ public:
     float BallCooldownCounter() const { return _ballCooldownCounter; }
     InGame::Ball* HeldBall() const;
 
+    // A release that launches: not while the game stands still (paused) and not the end of a press on a UI
+    // button (the pause button, a panel's buttons), which belongs to the button.
+    static bool IsLaunchRelease();
+
 private:
     void OnCreate() override;
     void OnEnable() override;
@@ -106,6 +114,9 @@ private:
     void OnTriggerEnter(platform::Collider& other) override;
 
     void MakeBall();
+    void KeepOnTheLevel();
+    void FrameTheCamera();
+    void StartWinShot(platform::Camera& cam, glm::vec3 standing);
     void OnEnemyDead(Enemy::Enemy& enemy);
     void OnEnemyDisabled(Enemy::Enemy& enemy);
     void ResetFever();
@@ -130,6 +141,7 @@ private:
     platform::Ref<platform::CapsuleCollider> _capsule;
     platform::Ref<Pelmora::Rolvand::DynamicJoystickMovement> _dynamicJoystickMovement;
     platform::Ref<platform::Camera> _mainCam;
+    platform::Ref<Pelmora::Core::Cameraman> _rig;
     platform::Ref<platform::SceneObject> _ballTarget;
     bool _isPlayerControlled = false;
     bool _isDead = false;

@@ -71,7 +71,27 @@ TEST(Character, AReleaseAfterLevelCompletionLaunchesNothingButCompletionLaunches
     EXPECT_TRUE(ball->IsLaunched());
     w.world.StepSeconds(1.1f);
     EXPECT_NEAR(w.Player().GetTransform().EulerAngles().y, 180.0f, 0.5f);
-    EXPECT_NEAR(w.camera->FieldOfView, 15.0f, 1e-3f);
+}
+
+TEST(Character, TheWinShotComesToRestInFrontOfTheDancingHeroShortOfTheLineItCrossed)
+{
+    PlayerWorld w;
+    w.HoldStick({0.0f, 1.0f});
+    w.world.StepSeconds(1.0f);
+    const glm::vec3 crossed = w.Player().GetTransform().Position();
+    w.Player().LevelComplete();
+    w.world.StepSeconds(1.5f);
+    const platform::Transform& cam = w.camera->GetTransform();
+    const glm::vec3 hero = w.Player().GetTransform().Position();
+    // On the side the hero came from, looking back at it: the banner above the line is behind the hero.
+    EXPECT_LT(cam.Position().z, crossed.z - 4.0f);
+    EXPECT_LT(cam.Position().y, 4.0f) << "under the banner";
+    EXPECT_GT(glm::dot(cam.Forward(), glm::normalize(hero - cam.Position())), 0.95f);
+    const glm::vec3 onScreen = w.camera->WorldToScreenPoint(hero + glm::vec3(0.0f, 0.8f, 0.0f));
+    EXPECT_NEAR(onScreen.x, 540.0f, 60.0f);
+    EXPECT_GT(onScreen.y, 500.0f) << "the hero stands in the lower middle, between the gift box and the button";
+    EXPECT_LT(onScreen.y, 800.0f);
+    EXPECT_GT(w.camera->FieldOfView, 30.0f) << "no telephoto smear";
 }
 
 TEST(Character, AKillWithinTheResetTimeContinuesTheComboAndOneAfterItStartsAgain)
@@ -213,7 +233,8 @@ TEST(Character, DeathStopsTheFallForGoodAndIgnoresLaterKills)
     EXPECT_EQ(w.HeldBall(), nullptr);
 }
 
-TEST(Character, WalkingOffTheEndOfTheCourseLosesTheLevelOnceTheFallIsDeep)
+// The edge keeps a walking character on the course, but a hit or a trap can still throw it over.
+TEST(Character, ACharacterOffTheEndOfTheCourseLosesTheLevelOnceTheFallIsDeep)
 {
     PlayerWorld::Options options;
     options.groundLength = 12.0f;
@@ -221,8 +242,8 @@ TEST(Character, WalkingOffTheEndOfTheCourseLosesTheLevelOnceTheFallIsDeep)
     int died = 0;
     platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
     w.Player().LevelStart();
-    w.HoldStick({0.0f, 1.0f});
-    ASSERT_TRUE(w.world.StepUntil([&] { return w.Player().GetTransform().Position().z > 7.0f; }, 200));
+    w.world.Step(2);
+    w.Player().GetTransform().SetPosition({0.0f, 0.5f, 8.0f});
     w.world.Step(5);
     EXPECT_FALSE(w.Player().IsDead()) << "only just off the edge";
     ASSERT_TRUE(w.world.StepUntil([&] { return w.Player().IsDead(); }, 500));
