@@ -223,6 +223,9 @@ SqliteStore::Connection SqliteStore::Connect(std::string& problem)
         return IsEnvironmentProblem(code) ? Connection::Unusable : Connection::Damaged;
     };
 
+    // A file made by this open holds nothing of the player's yet: see the log switch below.
+    std::error_code missing;
+    const bool newFile = !std::filesystem::exists(_path, missing) && !missing;
     int code = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         problem = _db != nullptr ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
@@ -256,6 +259,15 @@ SqliteStore::Connection SqliteStore::Connect(std::string& problem)
     if (_readOnly)
         return ConnectReadOnly(problem);
 
+    // NORMAL: a commit is in the log when it returns, safe from the process being killed, and the game does not
+    // wait on the disk; the syncer's checkpoints give the safety against power loss that FULL would. Set before
+    // the switch to the log, which would otherwise sync a journal, its folder and the file in turn. A new file
+    // is switched and given its tables with no syncs at all (five, some 20 ms of a first start): it holds nothing
+    // yet, and a power cut that tore it would only have it set aside and made again, empty as it was.
+    code = sqlite3_exec(_db, newFile ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", nullptr, nullptr,
+        nullptr);
+    if (code != SQLITE_OK)
+        return fail(code, sqlite3_errmsg(_db));
     std::string journalMode;
     code = QueryFirst(_db, "PRAGMA journal_mode=WAL", journalMode);
     if (code != SQLITE_OK)
@@ -264,15 +276,12 @@ SqliteStore::Connection SqliteStore::Connect(std::string& problem)
         // Rollback journalling with full syncs is still durable, only slower; not a reason to lose the store.
         Log::Warning("store: " + _path + " cannot use a write-ahead log (journal mode stays " + journalMode + ")");
     }
-    // NORMAL: a commit is in the log when it returns, safe from the process being killed, and the game does not
-    // wait on the disk; the syncer's checkpoints give the safety against power loss that FULL would.
-    code = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK)
-        return fail(code, sqlite3_errmsg(_db));
     // Replaces SQLite's automatic checkpoint, which would sync on the game's thread.
     sqlite3_wal_hook(_db, &SqliteStore::OnWalCommit, this);
 
     code = sqlite3_exec(_db, SCHEMA, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK && newFile)
+        code = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
         return fail(code, sqlite3_errmsg(_db));
 
