@@ -54,7 +54,9 @@ int CheckContent(const std::string& contentDir)
     // The levels are opened only when every file reads: a broken file would be reported again by each level.
     if (errors.empty()) {
         content.Install(runtime.GetWorld());
-        Rolvand::Scripts::LevelDatas::CheckLevels(runtime, errors);
+        Rolvand::Scripts::LevelDatas::CatalogueFigures figures;
+        Rolvand::Scripts::LevelDatas::CheckLevels(runtime, errors, &figures);
+        std::printf("%s", figures.Table().c_str());
     }
     for (const platform::ContentError& e : errors)
         std::printf("%s\n", e.ToString().c_str());
@@ -90,7 +92,7 @@ int Run(const rolvand::app::CommandLine& cl)
     platform::RuntimeSettings settings;
     settings.seed = cl.seed;
     // A screenshot draws offscreen, so it renders even on a machine that is otherwise headless.
-    settings.headless = cl.headless && cl.screenshot.empty();
+    settings.headless = cl.headless && (cl.screenshot.empty() || cl.autoplay);
     platform::Runtime runtime(settings);
 
     platform::ContentDatabase content(contentDir);
@@ -151,7 +153,7 @@ int Run(const rolvand::app::CommandLine& cl)
         result = rolvand::app::RunExplore(runtime, cl.steps >= 0 ? cl.steps : rolvand::app::DEFAULT_EXPLORE_STEPS, cl.seed, memoryStore ? "in memory" : "in " + cl.dataDir,
             !memoryStore, std::cout);
     } else if (cl.autoplay) {
-        result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout);
+        result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout, cl.frames, cl.screenshot);
     } else if (!cl.screenshot.empty()) {
         if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;

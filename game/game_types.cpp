@@ -30,6 +30,7 @@
 #include "game/services/event_manager.h"
 #include "game/traps/trap_types.h"
 #include "game/ui/first_time_hints.h"
+#include "game/ui/level_pay_counter.h"
 #include "game/ui/market_category_button.h"
 #include "game/ui/market_item_button.h"
 #include "game/ui/progression_map.h"
@@ -84,6 +85,7 @@ void RegisterGameTypes()
     RegisterComponent<Character::MarketItemButton>("MarketItemButton");
     RegisterComponent<UI::MarketCategoryButton>("MarketCategoryButton");
     RegisterComponent<UI::UIMainMenu>("UIMainMenu");
+    RegisterComponent<UI::LevelPayCounter>("LevelPayCounter");
     RegisterComponent<UI::VoiceUIButton>("VoiceUIButton");
     RegisterEnum<Managers::GameSettings::Switch>("SettingsSwitch", {
         {"Music", Managers::GameSettings::Switch::Music},

@@ -21,7 +21,7 @@ constexpr int SECOND_LEVEL = 1;
 constexpr float DRAG_SECONDS = 0.9f;
 constexpr float LIFT_SECONDS = 0.45f;
 // The hand's fingertip sits this far (canvas units) below the point it shows.
-constexpr float HAND_BELOW_ENEMY = 130.0f;
+constexpr float HAND_BELOW_ENEMY = 40.0f;
 
 bool IsDone(const char* key) { return platform::Store::Current().GetInt(key, 0) != 0; }
 }  // namespace

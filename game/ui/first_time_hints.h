@@ -31,7 +31,7 @@ public:
     static constexpr const char* ENEMY_DONE = "HintEnemy";
     static constexpr const char* PUSH_TEXT = "SÜRÜKLE, TOPU İT";
     static constexpr const char* THROW_TEXT = "BIRAK, FIRLAT!";
-    static constexpr const char* ENEMY_TEXT = "TOPU DÜŞMANA FIRLAT!";
+    static constexpr const char* ENEMY_TEXT = "DÜŞMANA FIRLAT!";
 
     enum class Step { None, Push, Throw, Enemy, Done };
 

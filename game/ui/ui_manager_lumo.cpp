@@ -170,7 +170,12 @@ void UIManagerLumo::OpenGameplayPanel()
 void UIManagerLumo::UpdateLevelProgress()
 {
     const Character::Character* character = Character::Character::Instance();
-    const InGame::FinishLine* finish = platform::FindObjectOfType<InGame::FinishLine>();
+    // Looked for once: a level's finish line is there from its start or not at all.
+    if (!_lookedForFinishLine) {
+        _lookedForFinishLine = true;
+        _finishLine = platform::FindObjectOfType<InGame::FinishLine>();
+    }
+    const InGame::FinishLine* finish = _finishLine.Get();
     if (!character || !finish)
         return;
     const glm::vec3 at = character->GetTransform().Position();

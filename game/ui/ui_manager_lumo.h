@@ -28,6 +28,10 @@ namespace Rolvand::Scripts::Character {
 class MarketItemButton;
 }
 
+namespace Rolvand::Scripts::InGame {
+class FinishLine;
+}
+
 namespace Rolvand::Scripts::UI {
 
 // The one screen-space UI controller of a level scene: switches the full-screen panels, keeps the HUD texts
@@ -221,6 +225,8 @@ private:
     bool _isPaused = false;
     platform::Ref<platform::SceneObject> _panelUnderSettings;
     bool _hasProgressStart = false;
+    bool _lookedForFinishLine = false;
+    platform::Ref<InGame::FinishLine> _finishLine;
     glm::vec3 _progressStart{0.0f};
     float _levelProgress = 0.0f;
     // Set by a restart from the pause panel: the reloaded level skips its opening screen.

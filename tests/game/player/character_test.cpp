@@ -233,8 +233,7 @@ TEST(Character, DeathStopsTheFallForGoodAndIgnoresLaterKills)
     EXPECT_EQ(w.HeldBall(), nullptr);
 }
 
-// The edge keeps a walking character on the course, but a hit or a trap can still throw it over.
-TEST(Character, ACharacterOffTheEndOfTheCourseLosesTheLevelOnceTheFallIsDeep)
+TEST(Character, FallingOffTheEndOfTheCourseLosesTheLevelOnceTheFallIsDeep)
 {
     PlayerWorld::Options options;
     options.groundLength = 12.0f;
@@ -242,8 +241,8 @@ TEST(Character, ACharacterOffTheEndOfTheCourseLosesTheLevelOnceTheFallIsDeep)
     int died = 0;
     platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
     w.Player().LevelStart();
-    w.world.Step(2);
-    w.Player().GetTransform().SetPosition({0.0f, 0.5f, 8.0f});
+    // Walking stops at the edge; a character thrown past it (a hit, a trap) falls.
+    w.Player().GetTransform().SetPosition({0.0f, 0.0f, 7.0f});
     w.world.Step(5);
     EXPECT_FALSE(w.Player().IsDead()) << "only just off the edge";
     ASSERT_TRUE(w.world.StepUntil([&] { return w.Player().IsDead(); }, 500));
