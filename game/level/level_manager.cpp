@@ -153,8 +153,11 @@ void LevelManager::LevelFailed()
 
 void LevelManager::Reflect(platform::TypeBuilder<LevelManager>& t)
 {
+    // The catalogue is what the game plays: an empty one leaves it nothing to load.
     t.Field("LevelDatas", &LevelManager::LevelDatas)
+        .Required()
         .Field("LevelConcepts", &LevelManager::LevelConcepts)
+        .Required()
         .Method("LoadLevel", &LevelManager::LoadLevel)
         .Method("CompleteLevel", &LevelManager::CompleteLevel)
         .Method("PassLevelWithAd", &LevelManager::PassLevelWithAd)

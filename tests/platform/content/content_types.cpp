@@ -30,12 +30,25 @@ void Probe::Reflect(platform::TypeBuilder<Probe>& t)
         .Method("HitWith", &Probe::HitWith);
 }
 
+void Catalogue::Reflect(platform::TypeBuilder<Catalogue>& t)
+{
+    t.Field("Kinds", &Catalogue::Kinds)
+        .Required()
+        .Field("Scene", &Catalogue::Scene)
+        .SceneIndex()
+        .Field("Price", &Catalogue::Price)
+        .Range(0, 1000)
+        .Field("Hero", &Catalogue::Hero)
+        .WithComponent("Probe");
+}
+
 void RegisterContentTestTypes()
 {
     platform::RegisterEnum<Mode>("Mode", {{"Idle", Mode::Idle}, {"Chase", Mode::Chase}, {"Flee", Mode::Flee}});
     platform::RegisterRecord<EnemyKind>("EnemyKind");
     platform::RegisterStruct<Wave>("Wave");
     platform::RegisterComponent<Probe>("Probe");
+    platform::RegisterRecord<Catalogue>("Catalogue");
 }
 
 }  // namespace content_test

@@ -1,0 +1,48 @@
+#include "fuzz/fuzz_types.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "core/core_types.h"
+#include "game/game_types.h"
+#include "platform/platform_types.h"
+#include "platform/runtime/log.h"
+
+namespace rolvand::fuzz {
+
+void RegisterAllTypesOnce()
+{
+    static const bool registered = [] {
+        platform::RegisterPlatformTypes();
+        Pelmora::Core::RegisterCoreTypes();
+        Rolvand::Scripts::RegisterGameTypes();
+        // Every refused input logs why; a fuzzer runs millions of them.
+        platform::Log::SetEcho(false);
+        return true;
+    }();
+    (void)registered;
+}
+
+const std::string& ScratchDirectory()
+{
+    static const std::string directory = [] {
+        std::string path = "/tmp/rolvand-fuzz-" + std::to_string(getpid());
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        return path;
+    }();
+    return directory;
+}
+
+void WriteFile(const std::string& path, const void* data, std::size_t size)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+}  // namespace rolvand::fuzz
