@@ -30,7 +30,9 @@ void RegisterAllTypesOnce()
 const std::string& ScratchDirectory()
 {
     static const std::string directory = [] {
-        std::string path = "/tmp/rolvand-fuzz-" + std::to_string(getpid());
+        // Memory-backed where there is such a folder: the store syncs, and a disk's syncs would set the pace.
+        const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        std::string path = base + "/rolvand-fuzz-" + std::to_string(getpid());
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         return path;
