@@ -4,7 +4,7 @@
 
 #include "game/autoplay/autoplay_session.h"
 #include "platform/input/input.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 
 namespace rolvand::app {

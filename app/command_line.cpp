@@ -28,7 +28,7 @@ std::string Usage()
            "  --seed S            seed of the random generator (default 1)\n"
            "  --data-dir DIR      where the saved progress lives (default $XDG_DATA_HOME/rolvand)\n"
            "  --content-dir DIR   the content folder to run (default: the one built with)\n"
-           "  --level K           start at level K\n"
+           "  --level K           play level K (from 1) and keep it as the progress\n"
            "  --scene NAME        open one scene by file name (content/scenes/NAME.json)\n"
            "  --screenshot FILE   render the last frame to a PNG (no display needed)\n"
            "  --check-content     load every content file and list every error\n"
@@ -71,7 +71,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         else if (a == "--help" || a == "-h") cl.help = true;
         else if (a == "--frames") { if (!number(1, 1'000'000'000, n)) return std::nullopt; cl.frames = static_cast<int>(n); }
         else if (a == "--seed") { if (!number(0, 0x7fffffffffffffffLL, n)) return std::nullopt; cl.seed = static_cast<std::uint64_t>(n); }
-        else if (a == "--level") { if (!number(0, 1'000'000, n)) return std::nullopt; cl.level = static_cast<int>(n); }
+        else if (a == "--level") { if (!number(1, 1'000'000, n)) return std::nullopt; cl.level = static_cast<int>(n); }
         else if (a == "--levels") { if (!number(1, 1'000'000, n)) return std::nullopt; cl.levels = static_cast<int>(n); }
         else if (a == "--data-dir") { if (!value(cl.dataDir)) return std::nullopt; }
         else if (a == "--content-dir") { if (!value(cl.contentDir)) return std::nullopt; }

@@ -16,10 +16,11 @@
 #include "app/window_app.h"
 #include "core/core_types.h"
 #include "game/game_types.h"
+#include "game/level/level_manager.h"
 #include "game/level/level_checker.h"
 #include "platform/content/content_database.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/attribution_service.h"
 #include "platform/store/memory_store.h"
@@ -122,25 +123,26 @@ int Run(const rolvand::app::CommandLine& cl)
         platform::Store::SetCurrent(nullptr);
         return EXIT_BAD_INPUT;
     }
-    const int count = static_cast<int>(world.BuildList().size());
-    if (cl.level >= count) {
-        std::fprintf(stderr, "rolvand: --level %d is not in the build (%d scenes)\n", cl.level, count);
+    // Level K is the K-th level of the build, as the HUD counts them ("SEVİYE K").
+    const int levels = static_cast<int>(world.BuildList().size()) - 1;
+    if (cl.level > levels) {
+        std::fprintf(stderr, "rolvand: --level %d is not in the build (levels 1 to %d)\n", cl.level, levels);
         platform::Store::SetCurrent(nullptr);
         return EXIT_BAD_INPUT;
     }
+    // The level manager plays it: the HUD, the stored progress and the next level follow from there.
+    if (cl.level > 0)
+        Rolvand::Scripts::Managers::LevelManager::StartAt(cl.level - 1);
     // Every start goes through the start scene, whose managers (progress, sound, services) live for the process;
-    // a scene or level asked for by name then replaces the level they chose.
+    // a scene asked for by name then replaces the level they chose.
     world.RequestLoad(0);
-    const bool startScene = (cl.scene.empty() && cl.level <= 0) || cl.scene == world.BuildList().front();
+    const bool otherScene = !cl.scene.empty() && cl.scene != world.BuildList().front();
     // A scene asked for at start that cannot be built is bad content: the program says so and stops (exit 2)
     // instead of running an empty scene. Loaded here, not in the first frame, so that can be known.
     world.ApplyPendingLoad();
-    if (!startScene && !world.LastLoadFailed()) {
+    if (otherScene && !world.LastLoadFailed()) {
         runtime.Frame(HEADLESS_FRAME_TIME);
-        if (cl.scene.empty())
-            world.RequestLoad(cl.level);
-        else
-            world.RequestLoadFile(cl.scene);
+        world.RequestLoadFile(cl.scene);
         world.ApplyPendingLoad();
     }
     if (world.LastLoadFailed()) {
@@ -159,6 +161,7 @@ int Run(const rolvand::app::CommandLine& cl)
     } else if (!cl.screenshot.empty()) {
         if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;
+        runtime.AppQuit();
     } else if (!cl.headless) {
         rolvand::app::WindowOptions options;
         options.maxFrames = cl.frames;

@@ -7,7 +7,7 @@
 #include "platform/graphics/renderer.h"
 #include "platform/input/input.h"
 #include "platform/input/touch_pointer.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 
 namespace rolvand::app {

@@ -3,10 +3,12 @@
 // dispatch, and one visibility ray per agent toward the character. The same work is done directly on Bullet
 // (and the crowd library) in the same run, for the overhead ratio.
 //
-// Prints `name: value` lines at the end:
+// Prints `name: value` lines at the end (a comparison is refused when the two crowds did not do the same):
 //   frame_ms_400          our frame with 400 agents (goal <= 4)
-//   overhead_ratio_400    ours / raw at 400 agents (goal <= 1.3)
-//   scaling_400_over_100  our 400-agent frame / our 100-agent frame (goal <= 4.5)
+//   overhead_ratio_400    ours / raw at 400 agents, frame by frame in turn (goal <= 1.15)
+//   our_share_N           (ours - raw) / ours at 100, 400 and 800 agents, in percent (goal <= 10 at each)
+//   scaling_400_over_100  our 400-agent frame / our 100-agent frame, the median of alternated runs (raw Detour
+//                         scales alike: its crowd's neighbour queries grow faster than the count)
 //   navmesh_build_ms      our build of the level's navigation mesh from its colliders (goal <= 100)
 //
 // Run: cmake --preset release && cmake --build --preset release --target bench_physics_nav &&
@@ -18,13 +20,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include <DetourCommon.h>
 #include <DetourCrowd.h>
 #include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 
 #include "bench/bench_level.h"
+#include "bench/bench_report.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_data.h"
 #include "platform/navigation/navigation_world.h"
@@ -32,7 +37,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/world.h"
 
@@ -42,9 +47,10 @@ using namespace bench;
 
 constexpr float STEP = 0.02f;  // one frame is one physics step
 constexpr int WARMUP_FRAMES = 60;
-constexpr int MEASURED_FRAMES = 400;
+int MeasuredFrames() { return bench::Scaled(400, 40); }
 constexpr int BALL_LAYER = 9;
 constexpr float AGENT_SPEED = 3.5f;
+constexpr int MAX_AGENTS = 1024;  // room for the 800 of the largest run
 
 // --- The level, shared by both runs ----------------------------------------------------------------------
 
@@ -56,8 +62,8 @@ float BallScale(int frame) { return 1.0f + std::fmod(frame * 0.004f, 2.0f); }
 //
 // The navigation half. Ours: a NavMeshAgent on every agent object, told each frame to go to the character
 // (as an enemy does), moved by the NavigationWorld in its frame stage. Raw: one dtCrowd on a mesh of the same
-// level, driven the way a direct user of Detour would: a new move request when the target has moved more than
-// half a unit since the agent's last one, then dtCrowd::update, then the positions copied to the bodies.
+// level, driven as ours drives its crowd (see RawCrowd::Update), then dtCrowd::update, then the positions
+// copied to the bodies.
 // BuildCrowd makes the agents' start points (some fall inside walls; both runs put them on the nearest mesh
 // point). NavmeshBuildMs is the median time our NavigationWorld takes to build the level's mesh from its
 // colliders.
@@ -84,6 +90,7 @@ platform::NavigationSettings CrowdSettings()
     platform::NavigationSettings settings;
     settings.AgentRadius = AGENT_RADIUS;
     settings.AgentHeight = AGENT_HEIGHT;
+    settings.MaxAgents = MAX_AGENTS;
     return settings;
 }
 
@@ -117,7 +124,7 @@ public:
             std::abort();
         }
         _crowd = dtAllocCrowd();
-        _crowd->init(512, 1.0f, _data->Mesh());
+        _crowd->init(MAX_AGENTS, 1.0f, _data->Mesh());
         dtObstacleAvoidanceParams avoidance = *_crowd->getObstacleAvoidanceParams(0);
         avoidance.velBias = 0.5f;
         avoidance.adaptiveDivs = 5;
@@ -143,23 +150,83 @@ public:
             float nearest[3];
             _data->Query()->findNearestPoly(&p.x, extents, &_filter, &ref, nearest);
             _indices.push_back(ref ? _crowd->addAgent(nearest, &params) : -1);
-            _requested.emplace_back(1e9f);
+            _drivers.emplace_back();
         }
     }
     ~RawCrowd() { dtFreeCrowd(_crowd); }
 
+    // Driven as our NavigationWorld drives its crowd: a new path only when the target has moved far compared
+    // to how far away it is, otherwise the corridor's end follows the target; one request in flight per agent;
+    // an agent within braking distance of its target stops and stays until the target moves on.
     void Update(glm::vec3 target, float dt)
     {
         const float extents[3] = {2, 4, 2};
         dtPolyRef ref = 0;
-        float nearest[3];
-        _data->Query()->findNearestPoly(&target.x, extents, &_filter, &ref, nearest);
-        for (std::size_t i = 0; i < _indices.size(); ++i)
-            if (ref && _indices[i] >= 0 && glm::distance(_requested[i], target) > 0.5f) {
-                _crowd->requestMoveTarget(_indices[i], ref, nearest);
-                _requested[i] = target;
+        float t[3];
+        _data->Query()->findNearestPoly(&target.x, extents, &_filter, &ref, t);
+        const glm::vec3 at(t[0], t[1], t[2]);
+        for (std::size_t i = 0; ref && i < _indices.size(); ++i) {
+            if (_indices[i] < 0)
+                continue;
+            dtCrowdAgent& ag = *_crowd->getEditableAgent(_indices[i]);
+            Driver& d = _drivers[i];
+            if (d.arrived) {
+                if (glm::distance(at, d.arrivedFor) <= ARRIVED_SLACK)
+                    continue;
+                d.arrived = false;
             }
+            if (ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+                ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH)
+                continue;
+            if (ag.targetState == DT_CROWDAGENT_TARGET_VALID &&
+                glm::distance(at, d.plannedFor) <= REPLAN_FRACTION * dtVdist(ag.npos, t) + REPLAN_MIN &&
+                ag.corridor.getPathCount() > 0 && ag.corridor.moveTargetPosition(t, _data->Query(), &_filter) &&
+                dtVdist2DSqr(ag.corridor.getTarget(), t) <= TARGET_TOLERANCE * TARGET_TOLERANCE) {
+                ag.targetRef = ag.corridor.getLastPoly();
+                dtVcopy(ag.targetPos, ag.corridor.getTarget());
+                continue;
+            }
+            _crowd->requestMoveTarget(_indices[i], ref, t);
+            d.plannedFor = at;
+        }
         _crowd->update(dt, nullptr);
+        for (std::size_t i = 0; i < _indices.size(); ++i) {
+            if (_indices[i] < 0 || _drivers[i].arrived)
+                continue;
+            const dtCrowdAgent& ag = *_crowd->getAgent(_indices[i]);
+            if (ag.targetState != DT_CROWDAGENT_TARGET_VALID || ag.ncorners == 0)
+                continue;
+            float remaining = 0.0f;
+            const float* from = ag.npos;
+            for (int c = 0; c < ag.ncorners; ++c) {
+                remaining += dtVdist(from, &ag.cornerVerts[c * 3]);
+                from = &ag.cornerVerts[c * 3];
+            }
+            if (!(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END))
+                remaining += dtVdist(from, ag.targetPos);
+            const float speed = dtVlen(ag.vel);
+            const float braking = speed * speed / (2.0f * ag.params.maxAcceleration);
+            if (remaining <= braking) {
+                _crowd->requestMoveVelocity(_indices[i], ZERO);
+                _drivers[i].arrived = true;
+                _drivers[i].arrivedFor = glm::vec3(ag.targetPos[0], ag.targetPos[1], ag.targetPos[2]);
+            }
+        }
+    }
+
+    int Count() const { return static_cast<int>(std::count_if(_indices.begin(), _indices.end(), [](int i) { return i >= 0; })); }
+
+    // Agents that wait for a path this frame, for the report.
+    int Waiting() const
+    {
+        int waiting = 0;
+        for (int index : _indices)
+            if (index >= 0) {
+                const unsigned char state = _crowd->getAgent(index)->targetState;
+                waiting += state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE || state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+            }
+        return waiting;
     }
 
     glm::vec3 Position(std::size_t i) const
@@ -171,11 +238,22 @@ public:
     }
 
 private:
+    struct Driver {
+        glm::vec3 plannedFor{1e9f};
+        glm::vec3 arrivedFor{0.0f};
+        bool arrived = false;
+    };
+    static constexpr float TARGET_TOLERANCE = 0.1f;
+    static constexpr float REPLAN_FRACTION = 0.25f;
+    static constexpr float REPLAN_MIN = 1.0f;
+    static constexpr float ARRIVED_SLACK = 0.5f;
+    static constexpr float ZERO[3] = {0, 0, 0};
+
     std::unique_ptr<platform::nav::NavMeshData> _data;
     dtCrowd* _crowd = nullptr;
     dtQueryFilter _filter;
     std::vector<int> _indices;
-    std::vector<glm::vec3> _requested;
+    std::vector<Driver> _drivers;
 };
 
 double NavmeshBuildMs()
@@ -224,6 +302,14 @@ struct OurScene {
     std::vector<platform::NavMeshAgent*> navAgents;
     Crowd crowd;
     int visible = 0;
+
+    int InCrowd() const
+    {
+        int count = 0;
+        for (const platform::NavMeshAgent* a : navAgents)
+            count += a->IsOnNavMesh() ? 1 : 0;
+        return count;
+    }
 
     explicit OurScene(int agentCount)
     {
@@ -321,6 +407,8 @@ struct RawScene {
     int enters = 0;
     int exits = 0;
     int visible = 0;
+
+    int InCrowd() const { return rawCrowd->Count(); }
 
     explicit RawScene(int agentCount)
     {
@@ -459,32 +547,62 @@ double Median(std::vector<double> times, const char* name, int agents, int visib
     return median;
 }
 
+struct Timing {
+    double median = 0.0;
+    int visible = 0;
+    int inCrowd = 0;
+};
+
 template <class Scene>
-double AloneMs(const char* name, int agents)
+Timing AloneMs(const char* name, int agents)
 {
     Scene scene(agents);
     std::vector<double> times;
-    for (int f = 0; f < WARMUP_FRAMES + MEASURED_FRAMES; ++f)
+    for (int f = 0; f < WARMUP_FRAMES + MeasuredFrames(); ++f)
         if (const double t = TimedFrame(scene, f); f >= WARMUP_FRAMES)
             times.push_back(t);
-    return Median(times, name, agents, scene.visible);
+    return {Median(times, name, agents, scene.visible), scene.visible, scene.InCrowd()};
 }
 
 // Ours and raw frame by frame in turn, so that a busy machine weighs on both alike.
-std::pair<double, double> OursAndRawMs(int agents)
+std::pair<Timing, Timing> OursAndRawMs(int agents)
 {
     OurScene ours(agents);
     RawScene raw(agents);
     std::vector<double> oursTimes, rawTimes;
-    for (int f = 0; f < WARMUP_FRAMES + MEASURED_FRAMES; ++f) {
+    long waiting = 0;
+    for (int f = 0; f < WARMUP_FRAMES + MeasuredFrames(); ++f) {
         const double o = TimedFrame(ours, f);
         const double r = TimedFrame(raw, f);
         if (f >= WARMUP_FRAMES) {
             oursTimes.push_back(o);
             rawTimes.push_back(r);
+            waiting += raw.rawCrowd->Waiting();
         }
     }
-    return {Median(oursTimes, "ours", agents, ours.visible), Median(rawTimes, "raw", agents, raw.visible)};
+    std::printf("# raw, %d agents: %.1f agents waiting for a path in an average frame\n", agents,
+        static_cast<double>(waiting) / static_cast<double>(oursTimes.size()));
+    return {{Median(oursTimes, "ours", agents, ours.visible), ours.visible, ours.InCrowd()},
+        {Median(rawTimes, "raw", agents, raw.visible), raw.visible, raw.InCrowd()}};
+}
+
+// Why a comparison of ours and raw at `agents` would not be like for like; empty when it is.
+std::string Unlike(int agents, const Timing& ours, const Timing& raw)
+{
+    if (ours.inCrowd != agents || raw.inCrowd != agents)
+        return "not every agent is in the crowd (ours " + std::to_string(ours.inCrowd) + ", raw " +
+               std::to_string(raw.inCrowd) + " of " + std::to_string(agents) + ")";
+    // Agents driven alike stand in the same places, so they see the character about as often.
+    if (std::abs(ours.visible - raw.visible) > std::max(ours.visible, raw.visible) / 20)
+        return "the two crowds went different ways (visible rays " + std::to_string(ours.visible) + " against " +
+               std::to_string(raw.visible) + ")";
+    return {};
+}
+
+double MedianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
@@ -493,17 +611,33 @@ int main()
 {
     platform::Log::SetEcho(false);
     platform::RegisterPlatformTypes();
-    // Alone for the frame time and the scaling; side by side with raw for the ratio (two worlds in turn share
-    // the caches, which slows both alike).
-    const double ours100 = AloneMs<OurScene>("ours", 100);
-    const double ours400 = AloneMs<OurScene>("ours", 400);
-    const double raw100 = AloneMs<RawScene>("raw", 100);
-    const double raw400 = AloneMs<RawScene>("raw", 400);
-    std::printf("# raw scaling 400 over 100: %.3f\n", raw400 / raw100);
-    const auto [oursPaired, rawPaired] = OursAndRawMs(400);
-    std::printf("frame_ms_400: %.3f\n", ours400);
-    std::printf("overhead_ratio_400: %.3f\n", oursPaired / rawPaired);
-    std::printf("scaling_400_over_100: %.3f\n", ours400 / ours100);
-    std::printf("navmesh_build_ms: %.3f\n", NavmeshBuildMs());
-    return 0;
+    // The scaling: 100 and 400 agents alone, alternated a few times, the median of the ratios, so that a
+    // moment of load on the machine does not decide it.
+    std::vector<double> scalings;
+    Timing ours400Alone;
+    for (int round = 0; round < bench::Scaled(5, 1); ++round) {
+        const Timing ours100 = AloneMs<OurScene>("ours", 100);
+        ours400Alone = AloneMs<OurScene>("ours", 400);
+        scalings.push_back(ours400Alone.median / ours100.median);
+    }
+    // Side by side with raw for the ratio and our share (two worlds in turn share the caches, which slows
+    // both alike).
+    std::string why400;
+    double ratio400 = 0.0;
+    for (int agents : {100, 400, 800}) {
+        const auto [ours, raw] = OursAndRawMs(agents);
+        const std::string why = Unlike(agents, ours, raw);
+        const std::string name = "our_share_" + std::to_string(agents);
+        bench::Figure(name.c_str(), 100.0 * (ours.median - raw.median) / ours.median, "%.1f", why);
+        if (agents == 400) {
+            why400 = why;
+            ratio400 = ours.median / raw.median;
+        }
+    }
+    bench::Figure("frame_ms_400", ours400Alone.median, "%.3f",
+        ours400Alone.inCrowd == 400 ? "" : "not every agent is in the crowd");
+    bench::Figure("overhead_ratio_400", ratio400, "%.3f", why400);
+    bench::Figure("scaling_400_over_100", MedianOf(scalings));
+    bench::Figure("navmesh_build_ms", NavmeshBuildMs());
+    return bench::ExitCode();
 }

@@ -1,8 +1,9 @@
-// 500 humanoids of the demo scene, with shadows, drawn offscreen (EGL surfaceless). Prints `name: value` lines:
-// draw_calls_500 (every draw of one frame: shadow pass, scene, transparent, immediate) and submit_ms_500 (CPU time
-// of the render call that builds and submits one frame; the GPU's own time is excluded by waiting for it outside
-// the measured span). build_ms_500 is the renderer's own share of that: gathering, culling and laying out the
-// instances, before any GL call.
+// 500 humanoids of the demo scene, with shadows and the game's UI over them, drawn offscreen (EGL surfaceless).
+// Prints `name: value` lines: draw_calls_500 (every draw of one frame: shadow pass, scene, transparent, immediate
+// and the UI) and submit_ms_500 (CPU time of the render call that builds and submits one frame; the GPU's own
+// time is excluded by waiting for it outside the measured span). build_ms_500 is the renderer's own share of
+// that: gathering, culling and laying out the instances, before any GL call. The figures are refused when the
+// scene is not 500 humanoids under a drawn UI.
 //
 // Mesa's software driver (llvmpipe) shades vertices inside the draw call, on the caller's thread; a GPU does that
 // work on its own. So that submit_ms measures what this renderer asks of the CPU, not the software GPU, the
@@ -14,18 +15,22 @@
 #include <GLES3/gl3.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "bench/bench_report.h"
+#include "core/core_types.h"
+#include "game/game_types.h"
 #include "platform/content/content_database.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/graphics/offscreen_target.h"
 #include "platform/graphics/renderer.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
@@ -41,6 +46,7 @@ struct Scene {
     std::unique_ptr<platform::OffscreenTarget> target;
     platform::Renderer* renderer = nullptr;
     int renderers = 0;
+    int humanoids = 0;
 };
 
 Scene* g_scene = nullptr;
@@ -50,15 +56,20 @@ bool Build(Scene& s)
     s.runtime = std::make_unique<platform::Runtime>();
     s.content = std::make_unique<platform::ContentDatabase>(ROLVAND_CONTENT_DIR);
     platform::ContentErrors errors;
-    if (!s.content->Load(errors))
+    if (!s.content->Load(errors)) {
+        std::fprintf(stderr, "bench_render: %zu content errors, the first: %s\n", errors.size(),
+            errors.empty() ? "" : errors.front().ToString().c_str());
         return false;
+    }
     s.content->Install(s.runtime->GetWorld());
     s.runtime->GetWorld().RequestLoadFile("demo");
     s.runtime->Frame(1.0f / 60.0f);
 
     platform::SceneObject* model = platform::FindObject("Humanoid 1");
-    if (!model)
+    if (!model) {
+        std::fprintf(stderr, "bench_render: the demo scene has no 'Humanoid 1'\n");
         return false;
+    }
     for (int i = 0; i < HUMANOIDS; ++i) {
         const float x = (static_cast<float>(i % COLUMNS) - (COLUMNS - 1) * 0.5f) * 1.3f;
         const float z = static_cast<float>(i / COLUMNS) * 1.6f;
@@ -70,6 +81,11 @@ bool Build(Scene& s)
             root->Name() != model->Name())
             platform::DestroyImmediate(*root);
     platform::DestroyImmediate(*model);
+    // The game's UI, as every level has it: its menu over the scene.
+    if (platform::SceneObject* ui = s.content->Template("ui"))
+        platform::Instantiate(*ui, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+    else
+        std::fprintf(stderr, "bench_render: no 'ui' template\n");
     s.runtime->Frame(1.0f / 60.0f);
 
     std::string error;
@@ -81,6 +97,8 @@ bool Build(Scene& s)
     s.renderer = &s.runtime->Service<platform::Renderer>();
     s.renderer->SetTarget(s.target->Framebuffer(), 540, 960);
     s.renderers = static_cast<int>(platform::MeshRenderer::AllEnabled().size());
+    for (platform::SceneObject* root : s.runtime->GetWorld().ActiveScene().RootObjects())
+        s.humanoids += root->ActiveInHierarchy() && root->Name().rfind("Humanoid", 0) == 0 ? 1 : 0;
     return true;
 }
 
@@ -101,11 +119,20 @@ void RenderFrame500(benchmark::State& state)
 class Collector final : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
+
+    double Get(const std::string& name) const
+    {
+        const auto it = seconds.find(name);
+        return it == seconds.end() ? std::nan("") : it->second;
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+            // The median of the repetitions, or the one run of a short run.
+            if (!r.error_occurred && (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median"
+                                                                      : !seconds.count(r.run_name.function_name)))
                 seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
     }
 };
@@ -116,19 +143,21 @@ int main(int argc, char** argv)
 {
     setenv("mesa_glthread", "true", 0);
     const char* glthread = std::getenv("mesa_glthread");
-    platform::Log::SetEcho(false);
+    // The log stays on (on standard error): a scene that does not load says why.
     platform::RegisterPlatformTypes();
+    Pelmora::Core::RegisterCoreTypes();
+    Rolvand::Scripts::RegisterGameTypes();
     Scene scene;
     if (!Build(scene)) {
-        std::fprintf(stderr, "bench_render: the demo scene or the offscreen context could not be made\n");
-        return 1;
+        bench::Refuse("submit_ms_500", "the demo scene or the offscreen context could not be made");
+        return bench::ExitCode();
     }
     g_scene = &scene;
     benchmark::RegisterBenchmark("render_frame_500", RenderFrame500)
         ->UseManualTime()
-        ->Iterations(20)
+        ->Iterations(bench::Scaled(20, 3))
         ->Unit(benchmark::kMillisecond)
-        ->Repetitions(5)
+        ->Repetitions(bench::Scaled(5, 1))
         ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     Collector collector;
@@ -140,10 +169,18 @@ int main(int argc, char** argv)
     std::printf("renderers_500: %d\n", scene.renderers);
     std::printf("instances_drawn_500: %d\n", stats.instancesDrawn);
     std::printf("shadow_casters_500: %d\n", stats.shadowCasters);
-    std::printf("draw_calls_500: %d\n", stats.drawCalls);
-    std::printf("submit_ms_500: %.3f\n", collector.seconds["render_frame_500"]);
-    std::printf("build_ms_500: %.3f\n", stats.buildMilliseconds);
+    std::printf("ui_draw_calls_500: %d\n", stats.overlayDrawCalls);
+    std::string why;
+    if (scene.humanoids != HUMANOIDS)
+        why = std::to_string(scene.humanoids) + " humanoids in the scene, not " + std::to_string(HUMANOIDS);
+    else if (stats.overlayDrawCalls == 0)
+        why = "the UI drew nothing";
+    else if (stats.instancesDrawn == 0)
+        why = "no instance was drawn";
+    bench::Figure("draw_calls_500", stats.drawCalls, "%.0f", why);
+    bench::Figure("submit_ms_500", collector.Get("render_frame_500"), "%.3f", why);
+    bench::Figure("build_ms_500", stats.buildMilliseconds, "%.3f", why);
     scene.renderer->ReleaseGpu();
     scene.target.reset();
-    return 0;
+    return bench::ExitCode();
 }

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -10,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_report.h"
 #include "bench/store_latency.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/world.h"
 
@@ -23,29 +26,18 @@ constexpr int ROUTINES = 10'000;
 // Small enough that no physics step falls due while the frame step is measured.
 constexpr float FRAME_TIME = 0.0001f;
 
-// What a typical behaviour does in its frame step: moves its object a little.
-class Mover final : public platform::Behaviour {
-public:
-    void Step() { OnFrame(); }
+// A behaviour whose frame step only bumps a counter, so the figure is the cost of reaching it, not of its work.
+// It overrides OnFrame and nothing else, as most behaviours of the game do.
+std::uint64_t g_steps = 0;
 
+class Counter final : public platform::Behaviour {
 protected:
-    void OnFrame() override { GetTransform().Translate({0.001f, 0.0f, 0.0005f}, platform::Space::World); }
-};
-
-// The same call through a plain virtual interface, for the baseline.
-struct Steppable {
-    virtual ~Steppable() = default;
-    virtual void Step() = 0;
-};
-struct MoverCall final : Steppable {
-    Mover* mover;
-    explicit MoverCall(Mover* m) : mover(m) {}
-    void Step() override { mover->Step(); }
+    void OnFrame() override { ++g_steps; }
 };
 
 struct World {
     std::unique_ptr<platform::Runtime> runtime;
-    std::vector<Mover*> movers;
+    std::vector<Counter*> counters;
 
     explicit World(int behaviours)
     {
@@ -53,27 +45,38 @@ struct World {
         settings.fixedDeltaTime = 1000.0f;  // never due: only the frame step is measured
         runtime = std::make_unique<platform::Runtime>(settings);
         for (int i = 0; i < behaviours; ++i)
-            movers.push_back(&platform::SceneObject::Create("m").AddComponent<Mover>());
+            counters.push_back(&platform::SceneObject::Create("m").AddComponent<Counter>());
         runtime->Frame(FRAME_TIME);  // start them
     }
 };
 
+// Refuses a figure whose two sides did not do the same work: every behaviour stepped once per frame on each.
+void CheckSteps(benchmark::State& state, std::uint64_t before)
+{
+    const std::uint64_t expected = static_cast<std::uint64_t>(state.iterations()) * BEHAVIOURS;
+    if (g_steps - before != expected)
+        state.SkipWithError("the behaviours were not each stepped once per frame");
+}
+
 void FrameThroughRuntime(benchmark::State& state)
 {
     World world(BEHAVIOURS);
+    const std::uint64_t before = g_steps;
     for (auto _ : state)
         world.runtime->Frame(FRAME_TIME);
+    CheckSteps(state, before);
 }
 
+// The baseline: the same hook on the same objects, through a plain loop of virtual calls.
 void FrameAsPlainLoop(benchmark::State& state)
 {
     World world(BEHAVIOURS);
-    std::vector<std::unique_ptr<Steppable>> calls;
-    for (Mover* m : world.movers)
-        calls.push_back(std::make_unique<MoverCall>(m));
+    const std::vector<platform::Behaviour*> behaviours(world.counters.begin(), world.counters.end());
+    const std::uint64_t before = g_steps;
     for (auto _ : state)
-        for (auto& c : calls)
-            c->Step();
+        for (platform::Behaviour* b : behaviours)
+            platform::BehaviourHooks::Frame(*b);
+    CheckSteps(state, before);
 }
 
 platform::Routine Waiter()
@@ -103,11 +106,18 @@ public:
 
     std::map<std::string, double> nanoseconds;
 
+    // NaN for a benchmark that did not finish, so its figure is refused.
+    double Get(const std::string& name) const
+    {
+        const auto it = nanoseconds.find(name);
+        return it == nanoseconds.end() ? std::nan("") : it->second;
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : true)
+            if (!r.error_occurred && (r.run_type == Run::RT_Aggregate ? r.aggregate_name == "median" : true))
                 nanoseconds[r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args)] =
                     r.GetAdjustedRealTime();
     }
@@ -119,28 +129,34 @@ int main(int argc, char** argv)
 {
     platform::Log::SetEcho(false);
     platform::RegisterPlatformTypes();
-    benchmark::RegisterBenchmark("frame_runtime", FrameThroughRuntime)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("frame_plain", FrameAsPlainLoop)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("frame_routines", FrameWithRoutines)
-        ->Arg(0)
-        ->Arg(ROUTINES)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
+    const int repetitions = bench::Scaled(5, 1);
+    const double minTime = bench::ShortRun() ? 0.01 : 0.0;
+    auto settle = [&](benchmark::internal::Benchmark* b) {
+        b->Repetitions(repetitions)->ReportAggregatesOnly(true);
+        if (minTime > 0.0)
+            b->MinTime(minTime);
+    };
+    settle(benchmark::RegisterBenchmark("frame_runtime", FrameThroughRuntime));
+    settle(benchmark::RegisterBenchmark("frame_plain", FrameAsPlainLoop));
+    settle(benchmark::RegisterBenchmark("frame_routines", FrameWithRoutines)->Arg(0)->Arg(ROUTINES));
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    auto& ns = collector.nanoseconds;
-    const double dispatchRatio = ns["frame_runtime"] / ns["frame_plain"];
-    const double resumeNs = (ns["frame_routines/" + std::to_string(ROUTINES)] - ns["frame_routines/0"]) / ROUTINES;
+    const double runtimeNs = collector.Get("frame_runtime");
+    const double plainNs = collector.Get("frame_plain");
+    const double resumeNs =
+        (collector.Get("frame_routines/" + std::to_string(ROUTINES)) - collector.Get("frame_routines/0")) / ROUTINES;
     const std::string dir = (std::filesystem::temp_directory_path() / "rolvand-bench-store").string();
     std::filesystem::create_directories(dir);
-    const double p99 = MeasureStoreWriteP99Us(dir);
+    const double p99 = MeasureStoreWriteP99Us(dir, bench::Scaled(2000, 200));
     std::filesystem::remove_all(dir);
 
-    std::printf("dispatch_ratio: %.3f\n", dispatchRatio);
-    std::printf("routine_resume_ns: %.1f\n", resumeNs);
-    std::printf("store_write_p99_us: %.0f\n", p99);
-    return 0;
+    bench::Figure("dispatch_ratio", runtimeNs / plainNs);
+    bench::Figure("dispatch_ns_per_behaviour", runtimeNs / BEHAVIOURS, "%.2f");
+    bench::Figure("plain_ns_per_behaviour", plainNs / BEHAVIOURS, "%.2f");
+    bench::Figure("routine_resume_ns", resumeNs, "%.1f");
+    bench::Figure("store_write_p99_us", p99, "%.0f");
+    return bench::ExitCode();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// How long one durable write to the store takes, as the player's phone would feel it at the end of a level.
+// How long one write to the store holds up the game's thread, as a frame that saves would feel it.
 
 #include "platform/store/sqlite_store.h"
 
@@ -15,7 +15,8 @@
 #include <vector>
 
 // The 99th percentile, in microseconds, of `writes` SetInt calls on a fresh store in `directory`, each timed
-// from the call until the value is synced. Returns infinity when no store can be opened there, so a goal check
+// from the call until it returns with the value committed (in the write-ahead log; the full sync to the disk
+// runs on the store's own thread at pause, quit and level end). Returns infinity when no store can be opened there, so a goal check
 // against it fails instead of passing on a made-up number. Leaves no file behind.
 inline double MeasureStoreWriteP99Us(const std::string& directory, int writes = 2000)
 {

@@ -7,7 +7,7 @@
 #include "core/threading/main_thread_dispatcher.h"
 #include "core/ui/ui_manager.h"
 #include "core/ui/ui_panel.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 
 namespace Pelmora::Core {
 

@@ -10,7 +10,7 @@
 #include "core/core_types.h"
 #include "game/game_types.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 namespace rolvand::fuzz {
 

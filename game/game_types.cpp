@@ -36,7 +36,7 @@
 #include "game/ui/ui_manager_lumo.h"
 #include "game/ui/ui_panel_preview.h"
 #include "game/ui/voice_ui_button.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 
 namespace Rolvand::Scripts {
 

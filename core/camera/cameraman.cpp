@@ -7,8 +7,8 @@
 #include "core/camera/smooth_damp.h"
 #include "core/debug/debug.h"
 #include "platform/input/input.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 
 namespace Pelmora::Core {
 namespace {

@@ -1,7 +1,7 @@
 #include "core/debug/debug.h"
 
 #include "platform/graphics/camera.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 
 namespace Pelmora::Core {
@@ -15,6 +15,11 @@ void Debug::SetGLEnabled(bool enabled)
 
 void Debug::InitializeGLDrawer()
 {
+    // A drawer placed by hand (on the rig's camera, say) is taken over rather than doubled.
+    if (GLDrawer* live = GLDrawer::Instance()) {
+        _glDrawer = live;
+        return;
+    }
     const auto& cameras = platform::Camera::AllEnabled();
     if (cameras.empty())
         return;

@@ -6,7 +6,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/debug/gl_drawer.h"
-#include "platform/content/value_types.h"
+#include "platform/scene/value_types.h"
 
 namespace Pelmora::Core {
 

@@ -4,7 +4,8 @@
 
 #include "platform/graphics/gl.h"
 #include "platform/graphics/material.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 
@@ -15,12 +16,27 @@ void GLDrawer::Reflect(platform::TypeBuilder<GLDrawer>& t) { t.Field("UseDepth",
 void GLDrawer::OnCreate()
 {
     if (_instance && _instance.Get() != this) {
-        Owner().SetActive(false);
-        platform::Destroy(Owner());
+        // Only the extra drawer goes: its object is usually the camera, which the scene still needs.
+        platform::Log::Warning("GLDrawer: a drawer already lives on '" + _instance->Owner().Name() + "'; the one on '" +
+            Owner().Name() + "' removes itself");
+        SetEnabled(false);
+        platform::Destroy(*this);
         return;
     }
     _instance = this;
     SetMaterial();
+}
+
+void GLDrawer::DropUndrawn()
+{
+    // Whatever is still queued from an earlier frame missed its render (a headless run never renders): it is
+    // dropped, so the queues hold one frame's lines at most.
+    const std::int64_t frame = platform::Time::FrameCount();
+    if (_queuedFrame != frame) {
+        _lines.clear();
+        _quads.clear();
+        _queuedFrame = frame;
+    }
 }
 
 void GLDrawer::SetMaterial()
@@ -33,17 +49,22 @@ void GLDrawer::SetMaterial()
     _lineMaterial = platform::Material::Create(shader);
 }
 
-void GLDrawer::DrawLine(glm::vec3 start, glm::vec3 end) { _lines.emplace_back(start, end, platform::Color::Black(), 1.0f); }
+void GLDrawer::DrawLine(glm::vec3 start, glm::vec3 end) { DrawLine(start, end, platform::Color::Black()); }
 
-void GLDrawer::DrawLine(glm::vec3 start, glm::vec3 end, platform::Color color) { _lines.emplace_back(start, end, color, 1.0f); }
+void GLDrawer::DrawLine(glm::vec3 start, glm::vec3 end, platform::Color color)
+{
+    DropUndrawn();
+    _lines.emplace_back(start, end, color, 1.0f);
+}
 
 void GLDrawer::DrawLine(glm::vec3 start, glm::vec3 end, float thickness)
 {
-    _quads.emplace_back(start, end, platform::Color::Black(), thickness);
+    DrawLine(start, end, platform::Color::Black(), thickness);
 }
 
 void GLDrawer::DrawLine(glm::vec3 start, glm::vec3 end, platform::Color color, float thickness)
 {
+    DropUndrawn();
     _quads.emplace_back(start, end, color, thickness);
 }
 

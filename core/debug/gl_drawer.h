@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 
 #include <glm/vec3.hpp>
 
-#include "platform/content/type_registry.h"
-#include "platform/content/value_types.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/value_types.h"
 #include "platform/graphics/camera.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
@@ -21,9 +22,10 @@ namespace Pelmora::Core {
 // meant to stay visible is asked for in every frame.
 //
 // Requirements:
-// - One drawer at a time. A drawer created while another lives takes its own object out at once (deactivated
-//   there and then, removed at the end of the frame: the platform does not let an object's own creation step
-//   destroy it outright).
+// - One drawer at a time. A drawer created while another lives disables itself at once and is removed at the end
+//   of the frame, with a log line; its object (often the camera) stays.
+// - Lines wait for the next render of the camera. Lines of an earlier frame still queued when a new one is asked
+//   for missed their render and are dropped, so a run that never renders (headless) keeps no backlog.
 // - Thin lines (thickness exactly 1) go to one line batch, thick ones to one quad batch, per frame; the line
 //   material ("Custom/LineShader": pass 0 tests depth, pass 1 draws on top) is made once and reused.
 class GLDrawer final : public platform::Behaviour, public platform::CameraPostRender {
@@ -70,10 +72,12 @@ protected:
 
 private:
     void SetMaterial();
+    void DropUndrawn();
 
     std::deque<Line> _lines;
     std::deque<Line> _quads;
     std::shared_ptr<platform::Material> _lineMaterial;
+    std::int64_t _queuedFrame = -1;  // the frame of the queued lines
 
     static inline platform::Ref<GLDrawer> _instance;
 };

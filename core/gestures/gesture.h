@@ -10,7 +10,7 @@
 #include "core/gestures/joystick.h"
 #include "core/gestures/swipe.h"
 #include "core/gestures/tap_n_hold.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/gestures/joystick.h"
 #include "platform/input/input.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 
 namespace Pelmora::Core {
 namespace {

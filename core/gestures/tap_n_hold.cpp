@@ -1,7 +1,7 @@
 #include "core/gestures/tap_n_hold.h"
 
 #include "platform/input/input.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 
 namespace Pelmora::Core {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 
 namespace Pelmora::Core {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/content/content_database.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 namespace Pelmora::Core::AssetRepository::Utility {
 namespace {

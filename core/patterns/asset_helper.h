@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/content/record.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/record.h"
+#include "platform/scene/type_registry.h"
 
 namespace Pelmora::Core::AssetRepository::Utility {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/state/i_state.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 
 namespace Pelmora::Core::StateModule::Core {
 

@@ -9,7 +9,7 @@
 
 #include "core/argument_missing_error.h"
 #include "core/threading/main_thread_dispatcher.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 namespace Pelmora::Core::Threading {
 
@@ -28,13 +28,7 @@ JobScheduler::JobScheduler(bool /*activateOnStart*/) : _state(std::make_shared<S
     StartProcessingJobs();
 }
 
-JobScheduler::~JobScheduler()
-{
-    Dispose();
-    // Only when the scheduler is destroyed by its own job: the thread holds the shared state and ends at once.
-    if (_jobThread.joinable())
-        _jobThread.detach();
-}
+JobScheduler::~JobScheduler() { Dispose(); }
 
 void JobScheduler::StartProcessingJobs()
 {
@@ -75,14 +69,28 @@ void JobScheduler::Dispose()
         std::lock_guard guard(_state->lock);
         _state->disposed = true;
         _state->scheduledJobs.clear();
-        // The thread may outlive this object (a Dispose from its own job); it must not read the field then.
+        // The thread outlives this object when a job is still running; it must not read the field then.
         _state->sleepTime = nullptr;
     }
     _state->wake.notify_all();
-    // From the scheduler's own job the thread cannot wait for itself; it ends when that job returns, and the
-    // destructor (or a later Dispose from another thread) joins it.
-    if (_jobThread.joinable() && _jobThread.get_id() != std::this_thread::get_id())
-        _jobThread.join();
+    // The stop is signalled; the caller does not wait for a running job, which may itself be waiting for the
+    // caller's (main) thread. A helper thread joins the job thread once that job has returned.
+    if (_jobThread.joinable()) {
+        if (_jobThread.get_id() == std::this_thread::get_id())
+            _jobThread.detach();  // Dispose from its own job: the thread ends when the job returns
+        else
+            std::thread([thread = std::move(_jobThread)]() mutable { thread.join(); }).detach();
+    }
+}
+
+void JobScheduler::ReportFailure(const std::string& message)
+{
+    // On the main thread when something runs the dispatcher's queue there; otherwise straight away, from here,
+    // rather than into a queue that nothing empties.
+    if (MainThreadDispatcher::HasLiveRunner())
+        MainThreadDispatcher::Post([message] { platform::Log::Error(message); });
+    else
+        platform::Log::Error(message);
 }
 
 void JobScheduler::ExecuteScheduledJobs(const std::shared_ptr<State>& state)
@@ -100,11 +108,9 @@ void JobScheduler::ExecuteScheduledJobs(const std::shared_ptr<State>& state)
             try {
                 job();
             } catch (const std::exception& e) {
-                MainThreadDispatcher::Post([message = std::string(e.what())] {
-                    platform::Log::Error("A scheduled job failed: " + message);
-                });
+                ReportFailure("A scheduled job failed: " + std::string(e.what()));
             } catch (...) {
-                MainThreadDispatcher::Post([] { platform::Log::Error("A scheduled job failed"); });
+                ReportFailure("A scheduled job failed");
             }
             job = nullptr;  // its captures go outside the lock too
             guard.lock();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace Pelmora::Core::Threading {
@@ -13,10 +14,13 @@ namespace Pelmora::Core::Threading {
 // - ScheduleJob may be called from any thread, also from a running job; it never waits for a running job.
 // - The background thread never busy-waits: when it has nothing to do it blocks on a condition variable, and
 //   a new job, SetEnabled or Dispose wakes it.
-// - After Dispose (or destruction) no job that had not begun runs, and the thread has ended: Dispose joins it,
-//   so a job running at that moment finishes first. Dispose from inside a job does not wait for itself.
-// - A job that throws does not take the thread down: the failure is logged on the main thread (through the
-//   MainThreadDispatcher) and the next job runs.
+// - After Dispose (or destruction) no job that had not begun runs. Dispose signals the stop and returns at once:
+//   a job running at that moment finishes on its own (it may be waiting for the thread that disposes), and the
+//   job thread is joined by a helper thread, never by the caller. The thread holds the state it shares with the
+//   scheduler, so it may outlive the scheduler object.
+// - A job that throws does not take the thread down: the failure is logged on the main thread through the
+//   MainThreadDispatcher when a runner drives its queue, otherwise at once from the job thread; the next job
+//   runs.
 class JobScheduler {
 public:
     using Job = std::function<void()>;
@@ -42,6 +46,7 @@ private:
     struct State;
     void StartProcessingJobs();
     static void ExecuteScheduledJobs(const std::shared_ptr<State>& state);
+    static void ReportFailure(const std::string& message);
 
     // Shared with the thread, so that a thread left running by a Dispose from its own job never reads freed
     // memory.

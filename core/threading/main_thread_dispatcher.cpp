@@ -1,7 +1,9 @@
 #include "core/threading/main_thread_dispatcher.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
+#include <utility>
 
 #include "core/argument_missing_error.h"
 #include "platform/runtime/runtime.h"
@@ -22,6 +24,8 @@ ExecutionQueue& Queue()
     static auto* queue = new ExecutionQueue();
     return *queue;
 }
+
+std::atomic<int> g_liveRunners{0};
 
 }  // namespace
 
@@ -78,8 +82,21 @@ bool MainThreadDispatcher::HasRunner()
     return platform::Runtime::Exists() && platform::FindObjectOfType<MainThreadDispatcherRunner>() != nullptr;
 }
 
+bool MainThreadDispatcher::HasLiveRunner() { return g_liveRunners.load() > 0; }
+
+void MainThreadDispatcherRunner::OnCreate()
+{
+    ++g_liveRunners;
+    _counted = true;
+}
+
 void MainThreadDispatcherRunner::OnFrame() { MainThreadDispatcher::ProcessExecutionQueue(); }
 
-void MainThreadDispatcherRunner::OnDestroy() { MainThreadDispatcher::DestroySafely(); }
+void MainThreadDispatcherRunner::OnDestroy()
+{
+    if (std::exchange(_counted, false))
+        --g_liveRunners;
+    MainThreadDispatcher::DestroySafely();
+}
 
 }  // namespace Pelmora::Core::Threading

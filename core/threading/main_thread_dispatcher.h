@@ -37,16 +37,26 @@ public:
 
     // Whether a runner exists in the running runtime.
     static bool HasRunner();
+    // The same, answerable from any thread.
+    static bool HasLiveRunner();
 };
 
 // Drives MainThreadDispatcher in its frame step; made by the dispatcher, one per runtime.
 class MainThreadDispatcherRunner final : public platform::Behaviour {
 public:
+    MainThreadDispatcherRunner() = default;
+    // A copy is counted when it is created, not before.
+    MainThreadDispatcherRunner(const MainThreadDispatcherRunner& other) : Behaviour(other) {}
+
     static void Reflect(platform::TypeBuilder<MainThreadDispatcherRunner>& t) {}
 
 protected:
+    void OnCreate() override;
     void OnFrame() override;
     void OnDestroy() override;
+
+private:
+    bool _counted = false;  // counted among the live runners
 };
 
 }  // namespace Pelmora::Core::Threading

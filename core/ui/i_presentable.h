@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 
 namespace Pelmora::Core::UI {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/ui/button.h"

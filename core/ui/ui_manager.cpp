@@ -1,6 +1,6 @@
 #include "core/ui/ui_manager.h"
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 
 namespace Pelmora::Core {

@@ -1,7 +1,7 @@
 #include "core/ui/ui_panel.h"
 
 #include "core/ui/ui_manager.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 

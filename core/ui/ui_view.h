@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/ui/i_presentable.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 
 namespace Pelmora::Core::UI {

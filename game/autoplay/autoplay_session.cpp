@@ -8,7 +8,7 @@
 #include "game/player/character.h"
 #include "platform/input/input.h"
 #include "platform/runtime/runtime.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 
 namespace Rolvand::Scripts::Autoplay {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/content/record.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/record.h"
+#include "platform/scene/type_registry.h"
 
 namespace Rolvand::Scripts::Market {
 

@@ -5,7 +5,7 @@
 
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
 
@@ -105,6 +105,19 @@ void StatsManager::AddCoins(int value)
 }
 
 void StatsManager::SaveCoinAmount() { platform::Store::Current().SetInt(COIN, _coinAmount); }
+
+// A phone ends a paused app without asking: what was earned is written before that can happen.
+void StatsManager::OnAppPause(bool paused)
+{
+    if (paused && _instance.Get() == this)
+        SaveCoinAmount();
+}
+
+void StatsManager::OnAppQuit()
+{
+    if (_instance.Get() == this)
+        SaveCoinAmount();
+}
 
 void StatsManager::UpdateTargetGiftBoxItem()
 {

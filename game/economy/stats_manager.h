@@ -5,7 +5,7 @@
 
 #include "game/economy/ball_data.h"
 #include "game/player/character_data.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 
@@ -14,7 +14,7 @@ namespace Rolvand::Scripts::Managers {
 // The player's economy: the coin balance, the two catalogues of skins with the selected item of each, and the
 // gift box, which gives the next gift item for free after a number of completed levels.
 //
-// Stored: "Coin", "GiftBoxPoint", "CurrentCharacter", "CurrentBall" (indexes into the catalogues), and, for every
+// Stored: "Coin" (at every level end and load, purchase, app pause and quit), "GiftBoxPoint", "CurrentCharacter", "CurrentBall" (indexes into the catalogues), and, for every
 // item whose ownership changed, "Unlocked:<item id>" (1 owned, 0 not), so that a relaunch keeps what the player
 // bought or won. Items without such a key keep their authored IsUnlocked.
 class StatsManager final : public platform::Behaviour {
@@ -54,8 +54,9 @@ public:
     void ClearUnlockableItemDatas();
     void ClearStore();
 
-    // Adds a collected coin's value to the balance (in memory; saved at the next level load or purchase). A sum
-    // beyond the int range saturates: the balance never wraps to a negative number that would then be saved.
+    // Adds a collected coin's value to the balance (in memory; saved at the next level end, level load,
+    // purchase, app pause or quit). A sum beyond the int range saturates: the balance never wraps to a negative
+    // number that would then be saved.
     void AddCoins(int value);
 
     // The gift box's display: the UI manager listens (item, percent, isNull).
@@ -68,6 +69,8 @@ private:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    void OnAppPause(bool paused) override;
+    void OnAppQuit() override;
 
     void UpdateTargetGiftBoxItem();
     void IncreaseGiftBoxPoint();

@@ -14,9 +14,9 @@
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/random.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/base/time.h"
 #include "platform/scene/transform.h"
 #include "platform/scene/world.h"
 
@@ -342,13 +342,17 @@ platform::Routine Enemy::FreezeRoutine()
     if (_animator)
         _animator->Speed = 0.0f;
     co_await platform::Wait(enemyData ? enemyData->FreezeTime : 5.0f);
-    // A body that died in the ice keeps its dead colour.
     if (!_isDead) {
         if (_navMeshAgent)
             _navMeshAgent->Resume();
         if (_animator)
             _animator->Speed = enemyData ? enemyData->MoveAnimationSpeed : 1.0f;
         RestoreColors();
+    } else if (_isSticked) {
+        RestoreColors();  // the look of an enemy carried on a ball
+    } else {
+        // A body that died before or during the freeze thaws into its dead colour.
+        SetColor(enemyData ? enemyData->DeadColor : platform::Color::White());
     }
     _isFrozen = false;
 }

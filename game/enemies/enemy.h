@@ -6,10 +6,10 @@
 #include <glm/vec3.hpp>
 
 #include "game/enemies/enemy_data.h"
-#include "platform/content/type_registry.h"
-#include "platform/content/value_types.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/value_types.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_object.h"

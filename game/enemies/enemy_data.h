@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/content/record.h"
-#include "platform/content/type_registry.h"
-#include "platform/content/value_types.h"
+#include "platform/scene/record.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/value_types.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_object.h"
 

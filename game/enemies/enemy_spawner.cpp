@@ -9,8 +9,8 @@
 #include "game/ui/ui_manager_lumo.h"
 #include "platform/graphics/camera.h"
 #include "platform/physics/collider.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/random.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
 

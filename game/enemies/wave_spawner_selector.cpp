@@ -4,8 +4,8 @@
 
 #include "game/enemies/enemy_spawner.h"
 #include "game/player/character.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/random.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
 
 namespace Rolvand::Scripts::Enemy {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/record.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/record.h"
+#include "platform/scene/type_registry.h"
 
 namespace Rolvand::Scripts::LevelDatas {
 

@@ -1,12 +1,14 @@
 #include "game/level/level_manager.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 #include "game/economy/stats_manager.h"
 #include "game/services/adjust_event_manager.h"
 #include "game/services/audio_manager.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/random.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
 
@@ -37,14 +39,22 @@ void LevelManager::OnCreate()
     }
     _instance = this;
     Owner().MarkPersistent();
+    platform::World::Current().AddListener(*this);
+    _listening = true;
     InitCurrentLevel();
 }
 
 void LevelManager::OnDestroy()
 {
+    if (_listening)
+        platform::World::Current().RemoveListener(*this);
+    _listening = false;
     if (_instance.Get() == this)
         _instance.Reset();
 }
+
+// Every scene that goes live, however it was asked for, is a new attempt.
+void LevelManager::OnSceneLoaded(platform::Scene&) { _levelEnded = false; }
 
 void LevelManager::OnStart()
 {
@@ -56,7 +66,24 @@ void LevelManager::InitCurrentLevel()
 {
     platform::KeyValueStore& store = platform::Store::Current();
     _totalLevelCount = platform::SceneManager::SceneCountInBuildSettings() - 1;
+    // An empty entry would be loaded as a level: the catalogue plays on without it.
+    const auto empty = std::remove(LevelDatas.begin(), LevelDatas.end(), nullptr);
+    if (empty != LevelDatas.end()) {
+        platform::Log::Warning("LevelManager: " + std::to_string(LevelDatas.end() - empty) +
+            " empty catalogue entries are left out");
+        LevelDatas.erase(empty, LevelDatas.end());
+    }
     _currentLevel = store.GetInt(LEVEL, 0);
+    if (_startAt >= 0) {
+        _currentLevel = std::exchange(_startAt, -1);
+        store.SetInt(LEVEL, _currentLevel);
+    }
+    if (_currentLevel < 0) {
+        // Only a hand-edited store holds one; the index counts levels played, so it starts again at the first.
+        platform::Log::Warning("Stored level " + std::to_string(_currentLevel) + " is below 0; starting at the first level");
+        _currentLevel = 0;
+        store.SetInt(LEVEL, _currentLevel);
+    }
     _lastLoadedConcept = store.GetInt(LAST_CONCEPT, 0);
     const int concepts = static_cast<int>(LevelConcepts.size());
     if (_lastLoadedConcept >= 0 && _lastLoadedConcept < concepts) {
@@ -87,7 +114,7 @@ void LevelManager::LoadLevel()
         platform::Log::Error("LevelManager has no levels to load");
         return;
     }
-    if (_currentLevel < _totalLevelCount && _currentLevel < count) {
+    if (_currentLevel >= 0 && _currentLevel < _totalLevelCount && _currentLevel < count) {
         StatsManager::Instance().SaveCoinAmount();
         LoadScene(*LevelDatas[static_cast<std::size_t>(_currentLevel)]);
     } else {
@@ -116,24 +143,49 @@ void LevelManager::LoadScene(const LevelData& levelData)
     platform::SceneManager::LoadScene(levelData.SceneIndex);
 }
 
+bool LevelManager::EndLevelOnce(const char* ending)
+{
+    if (_levelEnded) {
+        // Completing after a loss (or twice) would move the index under the level being replayed.
+        platform::Log::Warning(std::string("LevelManager: the level has already ended; ") + ending + " ignored");
+        return false;
+    }
+    _levelEnded = true;
+    return true;
+}
+
 void LevelManager::CompleteLevel()
 {
+    if (!EndLevelOnce("CompleteLevel"))
+        return;
     AdjustEventManager::Instance().CallLevelSuccessEvent();
     AudioManager::Instance().SetBackgroundMusicVolume(0.4f);
     OnLevelCompleted.Raise(_currentLevel);
-    ++_currentLevel;
+    AdvanceLevel();
     if (_currentLevel > _totalLevelCount && _currentLevel % 5 == 1 && !LevelConcepts.empty()) {
         const int index = ConceptIndex(_currentLevelConcept);
         _currentLevelConcept = LevelConcepts[index < 0 ? 0 : static_cast<std::size_t>(index + 1) % LevelConcepts.size()];
     }
     platform::Store::Current().SetInt(LEVEL, _currentLevel);
+    // The completed level is stored: so are the coins it paid, or a program ended before DEVAM loses them.
+    StatsManager::Instance().SaveCoinAmount();
     // A finished level is the progress a player would miss most: make it safe against the power going too.
     platform::Store::Current().Sync();
 }
 
+void LevelManager::AdvanceLevel()
+{
+    // Past the largest index the count would wrap below 0; the player stays on the last level there is.
+    if (_currentLevel == std::numeric_limits<int>::max()) {
+        platform::Log::Warning("LevelManager: the level index is at its largest and stays there");
+        return;
+    }
+    ++_currentLevel;
+}
+
 void LevelManager::PassLevelWithAd()
 {
-    ++_currentLevel;
+    AdvanceLevel();
     platform::Store::Current().SetInt(LEVEL, _currentLevel);
     platform::Store::Current().Sync();
     LoadLevel();
@@ -147,17 +199,17 @@ void LevelManager::RestartCurrentLevel()
 
 void LevelManager::LevelFailed()
 {
+    if (!EndLevelOnce("LevelFailed"))
+        return;
     AudioManager::Instance().SetBackgroundMusicVolume(0.4f);
     AdjustEventManager::Instance().CallLevelFailEvent();
+    StatsManager::Instance().SaveCoinAmount();
 }
 
 void LevelManager::Reflect(platform::TypeBuilder<LevelManager>& t)
 {
-    // The catalogue is what the game plays: an empty one leaves it nothing to load.
     t.Field("LevelDatas", &LevelManager::LevelDatas)
-        .Required()
         .Field("LevelConcepts", &LevelManager::LevelConcepts)
-        .Required()
         .Method("LoadLevel", &LevelManager::LoadLevel)
         .Method("CompleteLevel", &LevelManager::CompleteLevel)
         .Method("PassLevelWithAd", &LevelManager::PassLevelWithAd)

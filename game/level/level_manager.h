@@ -4,16 +4,18 @@
 #include <vector>
 
 #include "game/level/level_data.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
+#include "platform/scene/world.h"
 
 namespace Rolvand::Scripts::Managers {
 
 // Decides which level is played, loads its scene and keeps the progress ("Level", "LastConcept").
 // Levels follow the authored catalogue; once it is exhausted they are drawn from it at random, never the same
-// record twice in a row. Lives for the whole process; a later copy removes itself.
-class LevelManager final : public platform::Behaviour {
+// record twice in a row. Each loaded level ends at most once, completed or failed. Lives for the whole process;
+// a later copy removes itself.
+class LevelManager final : public platform::Behaviour, private platform::SceneListener {
 public:
     static constexpr const char* LEVEL = "Level";
     static constexpr const char* LAST_CONCEPT = "LastConcept";
@@ -25,6 +27,9 @@ public:
     // The live manager: the registered one, else an active one in the loaded scenes, else a new object.
     static LevelManager& Instance();
     static bool HasInstance() { return static_cast<bool>(_instance); }
+    // The next manager to be created plays level `levelIndex` (0-based) instead of the stored one, and stores
+    // it as the player's progress: the command line's --level.
+    static void StartAt(int levelIndex) { _startAt = levelIndex; }
     // Raised with the index of the level just completed.
     static inline platform::Event<int> OnLevelCompleted;
 
@@ -47,18 +52,25 @@ private:
     void OnCreate() override;
     void OnStart() override;
     void OnDestroy() override;
+    void OnSceneLoaded(platform::Scene& scene) override;
 
     void InitCurrentLevel();
+    void AdvanceLevel();
     void LoadScene(const LevelDatas::LevelData& levelData);
     int ConceptIndex(const LevelDatas::LevelConcept* theme) const;
+    // True for the first ending (completion or loss) of the loaded level, false (and logged) for any later one.
+    bool EndLevelOnce(const char* ending);
 
     static inline platform::Ref<LevelManager> _instance;
+    static inline int _startAt = -1;
 
     const LevelDatas::LevelData* _currentLevelData = nullptr;
     const LevelDatas::LevelConcept* _currentLevelConcept = nullptr;
     int _currentLevel = 0;
     int _lastLoadedConcept = 0;
     int _totalLevelCount = 0;
+    bool _levelEnded = false;  // since the last scene load
+    bool _listening = false;
 };
 
 }  // namespace Rolvand::Scripts::Managers

@@ -10,8 +10,8 @@
 #include "platform/animation/animator.h"
 #include "platform/graphics/particle_system.h"
 #include "platform/physics/collider.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 
 namespace Rolvand::Scripts::Market {

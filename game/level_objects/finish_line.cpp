@@ -93,6 +93,10 @@ void FinishLine::FinishLevel()
 {
     if (_isLevelFinished)
         return;
+    // A level ends once, and only while it is being played: not on the main menu, not after the character died.
+    if (const Character::Character* character = Character::Character::Instance())
+        if (!character->IsLevelStarted() || character->IsDead())
+            return;
     _isLevelFinished = true;
     if (Character::Character* character = Character::Character::Instance())
         character->LevelComplete();

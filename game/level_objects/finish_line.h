@@ -2,8 +2,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/content/type_registry.h"
-#include "platform/runtime/event.h"
+#include "platform/scene/type_registry.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_object.h"

@@ -5,7 +5,7 @@
 #include "game/player/character.h"
 #include "platform/graphics/camera.h"
 #include "platform/physics/collider.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/scene_object.h"
 
 namespace Rolvand::Scripts::InGame {
@@ -18,7 +18,8 @@ void Killer::Reflect(platform::TypeBuilder<Killer>& t)
 
 void Killer::OnFrame()
 {
-    if (!movePlane)
+    // A moving plane waits for the first touch: on the main menu it would sweep the idle level clean.
+    if (!movePlane || !Character::Character::LevelHasStarted())
         return;
     platform::Transform& self = GetTransform();
     glm::vec3 p = self.Position() + glm::vec3(0.0f, 0.0f, -1.0f) * (moveSpeed * platform::Time::DeltaTime());
@@ -29,6 +30,8 @@ void Killer::OnFrame()
 
 void Killer::OnTriggerEnter(platform::Collider& other)
 {
+    if (!Character::Character::LevelHasStarted())
+        return;
     platform::SceneObject& o = other.Owner();
     if (o.CompareTag("Player")) {
         // A character already dead has failed its level once; a second volume must not fail it again.

@@ -2,7 +2,7 @@
 
 #include "game/level_objects/extension_methods.h"
 #include "platform/physics/collider.h"
-#include "platform/runtime/random.h"
+#include "platform/base/random.h"
 #include "platform/scene/scene_object.h"
 
 namespace Rolvand::Scripts::InGame {

@@ -2,7 +2,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

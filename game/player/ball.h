@@ -5,8 +5,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/content/type_registry.h"
-#include "platform/content/value_types.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/value_types.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_object.h"

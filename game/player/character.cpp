@@ -15,9 +15,9 @@
 #include "platform/input/input.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/random.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/base/time.h"
 #include "platform/services/haptics.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
@@ -260,7 +260,8 @@ void Character::SetPowerUpModeActivate(bool isActive)
 
 void Character::OnTriggerEnter(platform::Collider& other)
 {
-    if (_isFalling)
+    // After its ending the attempt is over: a late hit must not knock the character back into play.
+    if (_isFalling || _isDead || _isLevelCompleted)
         return;
     if (other.Owner().CompareTag("Enemy") || other.Owner().CompareTag("EnemyProjectile"))
         StartRoutine(FallRoutine(platform::Ref<platform::SceneObject>(other.Owner())));
@@ -304,7 +305,9 @@ platform::Routine Character::FallRoutine(platform::Ref<platform::SceneObject> hi
     if (_animator)
         _animator->SetBool(Falling, false);
     SetCapsuleHeight(1.7f);
-    _isPlayerControlled = true;
+    // A fall that began before the level was won does not give the controls back to the win sequence.
+    if (!_isLevelCompleted)
+        _isPlayerControlled = true;
     co_await platform::Wait(GetUpTime);
 
     SetCapsuleHeight(1.6f);
@@ -313,6 +316,9 @@ platform::Routine Character::FallRoutine(platform::Ref<platform::SceneObject> hi
 
 void Character::Die()
 {
+    // One ending per attempt: a won level is not lost afterwards, and a dead character dies once.
+    if (_isDead || _isLevelCompleted)
+        return;
     _isPlayerControlled = false;
     StopAllRoutines();
     _isDead = true;
@@ -335,6 +341,8 @@ void Character::LevelStart()
 
 void Character::LevelComplete()
 {
+    if (_isDead || _isLevelCompleted)
+        return;
     _isLevelCompleted = true;
     _isPlayerControlled = false;
     AudioManager::Instance().PlayWinSound();

@@ -4,8 +4,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/content/type_registry.h"
-#include "platform/runtime/event.h"
+#include "platform/scene/type_registry.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_object.h"
@@ -70,6 +70,9 @@ public:
 
     // The live character of the level, or null.
     static Character* Instance() { return _instance.Get(); }
+    // Whether the player has started the level (the first touch of the main menu). Before that nothing in the
+    // level may kill, fail or complete it.
+    static bool LevelHasStarted() { return _instance && _instance->_isLevelStarted; }
 
     void Fire();
     void Move();

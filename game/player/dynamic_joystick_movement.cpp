@@ -8,7 +8,7 @@
 
 #include "game/player/character.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "platform/ui/on_screen_joystick.h"
 

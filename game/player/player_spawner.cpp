@@ -2,7 +2,7 @@
 
 #include "core/camera/cameraman.h"
 #include "game/economy/stats_manager.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/world.h"
 
 namespace Rolvand::Scripts::Character {

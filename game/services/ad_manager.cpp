@@ -6,7 +6,7 @@
 #include "game/services/adjust_event_manager.h"
 #include "game/services/audio_manager.h"
 #include "game/services/event_manager.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/world.h"
 #include "platform/services/ad_service.h"
 
@@ -111,7 +111,12 @@ void AdManager::OnVideoFail(const std::string& errorMessage)
 
 void AdManager::OnVideoShow() { platform::Log::Info("<AMRSDK> OnVideoShow"); }
 
-void AdManager::OnVideoFailToShow() { platform::Log::Info("<AMRSDK> OnVideoFailToShow"); }
+void AdManager::OnVideoFailToShow()
+{
+    platform::Log::Info("<AMRSDK> OnVideoFailToShow");
+    // The music was silenced for a video that never came: no close will follow to give it back.
+    AudioManager::Instance().PlayBackgroundMusic();
+}
 
 void AdManager::OnVideoClick(const std::string& networkName)
 {

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/content/type_registry.h"
-#include "platform/runtime/event.h"
+#include "platform/scene/type_registry.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/services/services_config.h"

@@ -5,7 +5,7 @@
 #include "game/enemies/enemy_effector.h"
 #include "game/traps/trap_parts.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
 

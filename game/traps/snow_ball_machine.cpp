@@ -4,8 +4,8 @@
 
 #include "game/traps/bullet_snow_ball.h"
 #include "platform/graphics/particle_system.h"
-#include "platform/runtime/random.h"
-#include "platform/runtime/time.h"
+#include "platform/base/random.h"
+#include "platform/base/time.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 

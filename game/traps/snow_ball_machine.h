@@ -5,7 +5,7 @@
 #include <glm/vec3.hpp>
 
 #include "game/traps/trap.h"
-#include "platform/content/value_types.h"
+#include "platform/scene/value_types.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

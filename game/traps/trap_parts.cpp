@@ -4,7 +4,7 @@
 
 #include "game/enemies/enemy_effector.h"
 #include "game/services/audio_manager.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 
 namespace Rolvand::Scripts::Trap {
 

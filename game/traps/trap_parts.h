@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/runtime/routine.h"
+#include "platform/base/routine.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_object.h"
 

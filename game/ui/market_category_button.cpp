@@ -2,7 +2,7 @@
 
 #include "game/economy/market_category.h"
 #include "game/ui/ui_manager_lumo.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 namespace Rolvand::Scripts::UI {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ui/ui_button.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/ref.h"
 
 namespace Rolvand::Scripts::Market {

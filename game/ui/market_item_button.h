@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/content/type_registry.h"
-#include "platform/content/value_types.h"
-#include "platform/runtime/event.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/value_types.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

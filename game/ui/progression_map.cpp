@@ -6,7 +6,7 @@
 #include "game/level/level_manager.h"
 #include "game/ui/ui_manager_lumo.h"
 #include "platform/animation/animator.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/image.h"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/type_registry.h"
-#include "platform/content/value_types.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/value_types.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

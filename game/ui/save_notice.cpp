@@ -1,6 +1,6 @@
 #include "game/ui/save_notice.h"
 
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/scene_object.h"
 #include "platform/store/store.h"
 #include "platform/ui/text.h"

@@ -8,7 +8,7 @@
 #include "game/services/ad_manager.h"
 #include "platform/graphics/camera.h"
 #include "platform/input/input.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/world.h"
 #include "platform/services/ad_service.h"
 #include "platform/tween/tween.h"

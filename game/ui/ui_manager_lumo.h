@@ -6,8 +6,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/content/type_registry.h"
-#include "platform/runtime/event.h"
+#include "platform/scene/type_registry.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/scene_object.h"
@@ -185,6 +185,7 @@ private:
     bool _marketBuilt = false;
     const Market::MarketCategory* _marketCategory = nullptr;
     platform::Ref<platform::SceneObject> _hiddenMainCamera;
+    std::vector<platform::Ref<platform::SceneObject>> _hiddenByMarket;  // shown again when the market closes
 
     platform::Subscription _comboChanged;
     platform::Subscription _feverChanged;

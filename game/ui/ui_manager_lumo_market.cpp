@@ -9,7 +9,7 @@
 #include "game/ui/market_item_button.h"
 #include "game/ui/ui_manager_lumo.h"
 #include "platform/graphics/camera.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
@@ -52,6 +52,11 @@ void SetButton(const platform::Ref<platform::Button>& button, bool shown, bool i
 
 void UIManagerLumo::OpenMarketPanel(const MarketCategory* marketCategory)
 {
+    // What the market hides beside the panels it replaces comes back when it closes: without the joystick the
+    // level that follows could be started but never played.
+    for (const auto* kept : {&JoystickPanel, &LevelsPanel})
+        if (*kept && (*kept)->ActiveSelf() && *kept != MarketPanel)
+            _hiddenByMarket.push_back(*kept);
     for (const auto* panel : {&_currentPanel, &JoystickPanel, &LevelFailedPanel, &LevelCompletePanel, &LevelsPanel,
              &MainMenu, &GameplayPanel})
         Hide(*panel);
@@ -110,6 +115,10 @@ void UIManagerLumo::CloseMarketPanel()
     if (_hiddenMainCamera)
         _hiddenMainCamera->SetActive(true);
     _hiddenMainCamera.Reset();
+    for (const auto& hidden : _hiddenByMarket)
+        if (hidden)
+            hidden->SetActive(true);
+    _hiddenByMarket.clear();
     if (LevelsPanel)
         LevelsPanel->SetActive(true);
     OpenMainMenu();

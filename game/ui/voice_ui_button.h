@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/ui/ui_button.h"
-#include "platform/content/type_registry.h"
-#include "platform/content/value_types.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/value_types.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/content_database.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 namespace platform {
 namespace {

@@ -4,8 +4,7 @@
 #include <cassert>
 
 #include "platform/animation/animator.h"
-#include "platform/graphics/particle_system.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 
 namespace platform {
 
@@ -27,8 +26,8 @@ void AnimationSystem::Advance(float dt)
     _advancing = true;
     for (Animator* a : _animators)
         a->Advance(dt);
-    for (ParticleSystem* p : _particleSystems)
-        p->Simulate(dt);
+    for (Simulation* s : _simulations)
+        s->Simulate(dt);
     _advancing = false;
 }
 
@@ -45,17 +44,17 @@ void AnimationSystem::Remove(Animator& animator)
     std::erase(_animators, &animator);
 }
 
-void AnimationSystem::Add(ParticleSystem& particles)
+void AnimationSystem::Add(Simulation& simulation)
 {
     assert(!_advancing);
-    if (std::find(_particleSystems.begin(), _particleSystems.end(), &particles) == _particleSystems.end())
-        _particleSystems.push_back(&particles);
+    if (std::find(_simulations.begin(), _simulations.end(), &simulation) == _simulations.end())
+        _simulations.push_back(&simulation);
 }
 
-void AnimationSystem::Remove(ParticleSystem& particles)
+void AnimationSystem::Remove(Simulation& simulation)
 {
     assert(!_advancing);
-    std::erase(_particleSystems, &particles);
+    std::erase(_simulations, &simulation);
 }
 
 }  // namespace platform

@@ -2,16 +2,16 @@
 
 #include <vector>
 
+#include "platform/animation/simulation.h"
 #include "platform/runtime/runtime.h"
 
 namespace platform {
 
 class Animator;
-class ParticleSystem;
 
-// Moves every enabled animator and particle system on at FrameStage::Animation, by the frame's game time.
-// Animators run first, in the order they were enabled, then particle systems, in the order they were enabled;
-// the order is part of what makes a run repeatable (particles draw from the one Random).
+// Moves every enabled animator and simulation (particle system) on at FrameStage::Animation, by the frame's
+// game time. Animators run first, in the order they were enabled, then simulations, in the order they were
+// enabled; the order is part of what makes a run repeatable (particles draw from the one Random).
 //
 // Requirements:
 // - Components add themselves in OnEnable and remove themselves in OnDisable; nothing they do while advancing
@@ -28,17 +28,17 @@ public:
 
     void Add(Animator& animator);
     void Remove(Animator& animator);
-    void Add(ParticleSystem& particles);
-    void Remove(ParticleSystem& particles);
+    void Add(Simulation& simulation);
+    void Remove(Simulation& simulation);
 
-    // The enabled particle systems, for the renderer to draw.
-    const std::vector<ParticleSystem*>& ParticleSystems() const { return _particleSystems; }
+    // The enabled simulations (particle systems) and animators, in the order they run.
+    const std::vector<Simulation*>& Simulations() const { return _simulations; }
     const std::vector<Animator*>& Animators() const { return _animators; }
 
 private:
     Runtime& _runtime;
     std::vector<Animator*> _animators;
-    std::vector<ParticleSystem*> _particleSystems;
+    std::vector<Simulation*> _simulations;
     bool _advancing = false;
 };
 

@@ -1,6 +1,7 @@
+#include "platform/animation/animation_library.h"
 #include "platform/animation/animator.h"
-#include "platform/content/type_registry.h"
-#include "platform/graphics/particle_system.h"
+#include "platform/content/service_loader.h"
+#include "platform/scene/type_registry.h"
 #include "platform/platform_types.h"
 
 namespace platform {
@@ -8,11 +9,16 @@ namespace platform {
 void RegisterAnimationTypes()
 {
     RegisterComponent<Animator>("Animator");
-    RegisterEnum<ParticleShape>("ParticleShape",
-        {{"Point", ParticleShape::Point}, {"Sphere", ParticleShape::Sphere}, {"Cone", ParticleShape::Cone}});
-    RegisterEnum<ParticleSpace>("ParticleSpace", {{"Local", ParticleSpace::Local}, {"World", ParticleSpace::World}});
-    RegisterStruct<ParticleBurst>("ParticleBurst");
-    RegisterComponent<ParticleSystem>("ParticleSystem");
+    RegisterServiceLoader({.name = "animation",
+        .install = {},
+        .check =
+            [](const std::string& directory, ContentErrors& errors) {
+                AnimationLibrary& animations = AnimationLibrary::Instance();
+                animations.SetContentDirectory(directory);
+                for (ContentError& e : animations.CheckAll())
+                    errors.push_back(std::move(e));
+                animations.SetContentDirectory({});
+            }});
 }
 
 }  // namespace platform

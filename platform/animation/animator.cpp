@@ -5,7 +5,7 @@
 
 #include "platform/animation/animation_library.h"
 #include "platform/animation/animation_system.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene_object.h"
 

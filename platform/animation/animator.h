@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/animation/animator_controller.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/ref.h"
 

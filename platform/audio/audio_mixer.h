@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/runtime/runtime.h"
-#include "platform/scene/object.h"
+#include "platform/base/object.h"
 
 namespace platform {
 

@@ -2,8 +2,8 @@
 
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_mixer.h"
-#include "platform/content/type_registry.h"
-#include "platform/runtime/log.h"
+#include "platform/scene/type_registry.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

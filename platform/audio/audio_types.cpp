@@ -1,5 +1,5 @@
 #include "platform/audio/audio_source.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/platform_types.h"
 
 namespace platform {

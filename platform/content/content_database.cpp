@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/animation/animation_library.h"
 #include "platform/content/content_reader.h"
-#include "platform/physics/physics.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/time.h"
+#include "platform/content/service_loader.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/world.h"
 
@@ -253,9 +252,9 @@ void ContentDatabase::Install(World& world)
         return ok;
     });
     detail::Clock().fixedDeltaTime = _project.physicsStep;
-    for (int a = 0; a < 32; ++a)
-        for (int b = a; b < 32; ++b)
-            Physics::SetLayersCollide(a, b, (_project.collisions[static_cast<std::size_t>(a)] >> b) & 1u);
+    for (const ServiceLoader& loader : ServiceLoaders())
+        if (loader.install)
+            loader.install(_project);
 }
 
 const Record* ContentDatabase::FindRecord(std::string_view id) const
@@ -369,11 +368,9 @@ ContentErrors ContentDatabase::CheckAll()
             }
         }
     }
-    AnimationLibrary& animations = AnimationLibrary::Instance();
-    animations.SetContentDirectory(_directory);
-    for (ContentError& e : animations.CheckAll())
-        errors.push_back(std::move(e));
-    animations.SetContentDirectory({});
+    for (const ServiceLoader& loader : ServiceLoaders())
+        if (loader.check)
+            loader.check(_directory, errors);
     return errors;
 }
 

@@ -8,8 +8,8 @@
 
 #include "platform/content/content_error.h"
 #include "platform/content/project_settings.h"
-#include "platform/content/record.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/record.h"
+#include "platform/scene/type_registry.h"
 
 namespace platform {
 

@@ -212,7 +212,7 @@ void ApplySet(SceneObject& root, const std::string& key, const Json& value, cons
         }
         void* fieldAddress = field->address(at);
         if (next == std::string::npos) {
-            ReadValue(fieldAddress, *field->type, value, path, ctx);
+            ReadValue(fieldAddress, *field->type, value, path, ctx, &field->rules);
             return;
         }
         if (field->type->kind != FieldKind::Struct) {

@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/content_database.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {
@@ -87,7 +87,9 @@ struct FileContext {
 };
 
 // Reads `j` into the value at `value`, of the given type; errors name `path`.
-bool ReadValue(void* value, const ValueType& type, const Json& j, const std::string& path, FileContext& ctx);
+// `rules` are the field's, when the value is a field's (a list's entries are checked against them too).
+bool ReadValue(void* value, const ValueType& type, const Json& j, const std::string& path, FileContext& ctx,
+    const FieldRules* rules = nullptr);
 // Reads every key of `j` but the reserved ones into the fields of `object`.
 bool ReadFields(void* object, const TypeInfo& type, const Json& j, const std::string& path, FileContext& ctx,
     std::initializer_list<const char*> reserved);

@@ -368,7 +368,7 @@ bool ReadFields(void* object, const TypeInfo& type, const Json& j, const std::st
             continue;
         }
         const std::string at = path + "." + key;
-        if (ReadValue(field->address(object), *field->type, it.value(), at, ctx))
+        if (ReadValue(field->address(object), *field->type, it.value(), at, ctx, &field->rules))
             ok &= CheckRules(field->address(object), *field, at, ctx);
         else
             ok = false;
@@ -376,7 +376,8 @@ bool ReadFields(void* object, const TypeInfo& type, const Json& j, const std::st
     return ok;
 }
 
-bool ReadValue(void* value, const ValueType& type, const Json& j, const std::string& path, FileContext& ctx)
+bool ReadValue(void* value, const ValueType& type, const Json& j, const std::string& path, FileContext& ctx,
+    const FieldRules* rules)
 {
     auto fail = [&](const std::string& expected) {
         ctx.Error(path, "expected " + expected + ", not " + Describe(j));
@@ -432,10 +433,11 @@ bool ReadValue(void* value, const ValueType& type, const Json& j, const std::str
         if (!j.is_array()) return fail("a list");
         if (j.size() > MAX_LIST_LENGTH)
             return fail("a list of at most " + std::to_string(MAX_LIST_LENGTH) + " entries");
-        // A null in a list of references is a hole every reader of the list would have to step around.
+        // In a list a type requires, a null reference is a hole every reader would have to step around.
         const FieldKind element = type.element->kind;
-        const bool references = element == FieldKind::ObjectRef || element == FieldKind::ComponentRef ||
-                                element == FieldKind::RecordRef;
+        const bool references = rules && rules->required &&
+                                (element == FieldKind::ObjectRef || element == FieldKind::ComponentRef ||
+                                    element == FieldKind::RecordRef);
         type.resize(value, j.size());
         bool ok = true;
         for (std::size_t i = 0; i < j.size(); ++i) {

@@ -148,7 +148,7 @@ bool WriteFieldJson(Component& component, std::string_view field, std::string_vi
         return false;
     }
     void* scratchField = f->address(type.componentAddress(*scratch));
-    if (!content_detail::ReadValue(scratchField, *f->type, value, std::string(field), ctx)) {
+    if (!content_detail::ReadValue(scratchField, *f->type, value, std::string(field), ctx, &f->rules)) {
         error = errors.empty() ? "the value does not fit" : errors.front().ToString();
         return false;
     }

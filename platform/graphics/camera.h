@@ -6,7 +6,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "platform/content/value_types.h"
+#include "platform/scene/value_types.h"
 #include "platform/graphics/ray.h"
 #include "platform/scene/behaviour.h"
 

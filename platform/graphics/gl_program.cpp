@@ -2,7 +2,7 @@
 
 #include <GLES3/gl3.h>
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 namespace platform {
 namespace {

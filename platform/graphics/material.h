@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/content/value_types.h"
+#include "platform/scene/value_types.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/graphics/mesh_renderer.h"
 
 #include "platform/graphics/mesh.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/value_types.h"
+#include "platform/scene/value_types.h"
 #include "platform/graphics/material.h"
 #include "platform/scene/behaviour.h"
 
@@ -50,6 +50,8 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class BodyPoses;
+
     std::string _meshName = "box";
     Color _color = Color::White();
 
@@ -62,6 +64,10 @@ private:
     mutable bool _materialFromColor = false;
     bool _ownsMaterial = false;
     std::size_t _enabledIndex = 0;
+    // The renderer's drawing: the nearest rigidbody at or above the object (none: a null id), found again only
+    // when some object's components or parents have changed since.
+    mutable ObjectId _body;
+    mutable std::uint64_t _bodyFoundAt = ~std::uint64_t{0};
 };
 
 }  // namespace platform

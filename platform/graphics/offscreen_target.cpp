@@ -12,7 +12,7 @@
 #include <stb/stb_image_write.h>
 
 #include "platform/graphics/renderer.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 
 namespace platform {

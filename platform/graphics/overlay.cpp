@@ -30,11 +30,22 @@ void RemoveOverlayPainter(OverlayPainter& painter)
     std::erase_if(Painters(), [&](const auto& entry) { return entry.second == &painter; });
 }
 
-void PaintOverlays(int framebufferWidth, int framebufferHeight)
+void PrepareOverlays()
 {
     const auto painters = Painters();
     for (const auto& [order, painter] : painters)
+        painter->PrepareOverlay();
+}
+
+int PaintOverlays(int framebufferWidth, int framebufferHeight)
+{
+    const auto painters = Painters();
+    int drawCalls = 0;
+    for (const auto& [order, painter] : painters) {
         painter->PaintOverlay(framebufferWidth, framebufferHeight);
+        drawCalls += painter->LastDrawCalls();
+    }
+    return drawCalls;
 }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include "platform/animation/animation_system.h"
-#include "platform/runtime/random.h"
+#include "platform/base/random.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene_object.h"
 

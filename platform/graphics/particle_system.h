@@ -4,8 +4,9 @@
 
 #include <glm/vec3.hpp>
 
-#include "platform/content/type_registry.h"
-#include "platform/content/value_types.h"
+#include "platform/animation/simulation.h"
+#include "platform/scene/type_registry.h"
+#include "platform/scene/value_types.h"
 #include "platform/scene/behaviour.h"
 
 namespace platform {
@@ -47,7 +48,7 @@ struct Particle {
 // - Deactivating the object clears the particles; activating it plays again when PlayOnAwake is set.
 // - Shapes emit around the object's position: a point in every direction, a sphere from inside its volume
 //   outward, a cone from a disc of ShapeRadius along the object's forward (+z), spreading up to ConeAngle.
-class ParticleSystem final : public Behaviour {
+class ParticleSystem final : public Behaviour, public Simulation {
 public:
     bool PlayOnAwake = true;
     bool Looping = true;
@@ -89,7 +90,7 @@ public:
     const std::vector<Particle>& Particles() const { return _state.particles; }
 
     // Moves the system on by `dt` seconds of game time. The AnimationSystem calls it once a frame.
-    void Simulate(float dt);
+    void Simulate(float dt) override;
 
 private:
     void OnEnable() override;

@@ -27,7 +27,7 @@
 #include "platform/graphics/renderer_shaders.h"
 #include "platform/graphics/renderer_bodies.h"
 #include "platform/input/input.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 
@@ -310,6 +310,7 @@ void Renderer::RenderFrame()
     }
     if (!gpu.instanceBuffer)
         gpu.Create();
+    PrepareOverlays();
 
     Camera* camera = Camera::Main();
     if (!camera && !Camera::AllEnabled().empty())
@@ -329,7 +330,8 @@ void Renderer::RenderFrame()
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        PaintOverlays(_width, _height);
+        _stats.overlayDrawCalls = PaintOverlays(_width, _height);
+        _stats.drawCalls += _stats.overlayDrawCalls;
         return;
     }
 
@@ -394,7 +396,7 @@ void Renderer::RenderFrame()
         const Material& material = r->SharedMaterial();
         const Shader::Kind kind = material.GetShader().GetKind();
         glm::mat4 world = r->GetTransform().LocalToWorldMatrix();
-        gpu.bodies.Apply(r->GetTransform(), world);
+        gpu.bodies.Apply(*r, world);
         const glm::vec3 centre(world[3]);
         const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
             glm::length(glm::vec3(world[2]))});
@@ -609,7 +611,8 @@ void Renderer::RenderFrame()
     glFrontFace(GL_CCW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    PaintOverlays(_width, _height);
+    _stats.overlayDrawCalls = PaintOverlays(_width, _height);
+    _stats.drawCalls += _stats.overlayDrawCalls;
 }
 
 }  // namespace platform

@@ -20,7 +20,8 @@ namespace platform {
 class Renderer final : public FrameService {
 public:
     struct FrameStats {
-        int drawCalls = 0;
+        int drawCalls = 0;        // every draw of the frame, the overlays' (the UI) among them
+        int overlayDrawCalls = 0;
         int instancesDrawn = 0;   // main pass, after culling
         int shadowCasters = 0;    // shadow pass
         int immediateVertices = 0;

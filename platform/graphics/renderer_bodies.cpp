@@ -2,7 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/content/type_registry.h"
+#include "platform/graphics/mesh_renderer.h"
+#include "platform/scene/type_registry.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_object.h"
 
@@ -14,18 +15,25 @@ void BodyPoses::BeginFrame(float fraction)
     _corrections.clear();
 }
 
-void BodyPoses::Apply(const Transform& transform, glm::mat4& world)
+void BodyPoses::Apply(const MeshRenderer& renderer, glm::mat4& world)
 {
-    // Compared by registry entry: this runs for every drawn renderer, and a dynamic_cast per component is dear.
-    const TypeInfo& bodyType = TypeOf<Rigidbody>();
-    for (const Transform* t = &transform; t; t = t->Parent())
-        for (const auto& component : t->Owner().Components())
-            if (&component->Type() == &bodyType) {
-                auto& body = static_cast<Rigidbody&>(*component);
-                if (const glm::mat4* correction = CorrectionFor(body))
-                    world = *correction * world;
-                return;  // the nearest body decides, moving or not
-            }
+    if (renderer._bodyFoundAt != SceneObject::StructureVersion()) {
+        renderer._bodyFoundAt = SceneObject::StructureVersion();
+        renderer._body = {};
+        // Compared by registry entry: a dynamic_cast per component is dear.
+        const TypeInfo& bodyType = TypeOf<Rigidbody>();
+        for (const Transform* t = &renderer.GetTransform(); t && !renderer._body; t = t->Parent())
+            for (const auto& component : t->Owner().Components())
+                if (&component->Type() == &bodyType) {
+                    renderer._body = component->Id();  // the nearest body decides, moving or not
+                    break;
+                }
+    }
+    if (!renderer._body)
+        return;
+    if (auto* body = static_cast<Rigidbody*>(Object::Resolve(renderer._body)))
+        if (const glm::mat4* correction = CorrectionFor(*body))
+            world = *correction * world;
 }
 
 const glm::mat4* BodyPoses::CorrectionFor(Rigidbody& body)

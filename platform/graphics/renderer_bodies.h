@@ -7,8 +7,8 @@
 
 namespace platform {
 
+class MeshRenderer;
 class Rigidbody;
-class Transform;
 
 // Dynamic bodies are drawn where they are between their last two physics steps, so that motion at the
 // display rate does not judder against the 50 Hz physics step. A renderer on a body's object, or anywhere
@@ -17,9 +17,9 @@ class Transform;
 class BodyPoses {
 public:
     void BeginFrame(float fraction);
-    // Moves `world` (the object-to-world matrix of `transform`) to the drawn pose of the nearest dynamic body
-    // at or above the transform, if there is one.
-    void Apply(const Transform& transform, glm::mat4& world);
+    // Moves `world` (the object-to-world matrix of the renderer's object) to the drawn pose of the nearest
+    // dynamic body at or above the object, if there is one.
+    void Apply(const MeshRenderer& renderer, glm::mat4& world);
 
 private:
     const glm::mat4* CorrectionFor(Rigidbody& body);

@@ -1,6 +1,6 @@
 #include "platform/navigation/nav_mesh_agent.h"
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/navigation/navigation_world.h"
 #include "platform/runtime/runtime.h"
 

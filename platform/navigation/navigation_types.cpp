@@ -1,4 +1,4 @@
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/navigation/nav_mesh_obstacle.h"
 #include "platform/platform_types.h"

@@ -76,6 +76,10 @@ public:
 
 private:
     void EnsureMesh();
+    // The two halves of the frame: obstacles carve or stand in, then agents take their settings and
+    // destinations to the crowd, the crowd steps and their objects follow.
+    void TrackObstacles(float dt);
+    void MoveAgents(float dt);
     void Arrive(NavMeshAgent& agent, glm::vec3 target);
     void CheckArrival(NavMeshAgent& agent, float dt);
 

@@ -1,6 +1,6 @@
 #include "platform/physics/joint.h"
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/physics_world.h"
 #include "platform/runtime/runtime.h"

@@ -24,7 +24,7 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/scene/object.h"
+#include "platform/base/object.h"
 
 namespace platform {
 

@@ -1,6 +1,8 @@
 #pragma once
 
-// The inside of PhysicsWorld, shared by its .cpp files (structure and stepping, contacts, queries).
+// The inside of PhysicsWorld, shared by its .cpp files: the world and its stepping (physics_world.cpp), what is in
+// the Bullet world and where (physics_structure.cpp), following the scene (physics_sync.cpp), collider shapes
+// (physics_shapes.cpp), joints (physics_joints.cpp), contacts (physics_contacts.cpp) and queries (physics_queries.cpp).
 
 #include <array>
 #include <cstdint>
@@ -9,6 +11,7 @@
 
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/physics_world.h"
+#include "platform/scene/transform.h"
 
 namespace platform {
 
@@ -121,5 +124,41 @@ inline PhysicsHandle* HandleOf(const btCollisionObject* object)
 {
     return object ? static_cast<PhysicsHandle*>(object->getUserPointer()) : nullptr;
 }
+
+inline btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.Rotation()), ToBt(t.Position())); }
+
+// Where the collider's centre stands in the world, turned as its object.
+inline btTransform ColliderPose(const Collider& c)
+{
+    const Transform& t = c.GetTransform();
+    return btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(c.Center)));
+}
+
+inline bool NearlyEqual(const btTransform& a, const btTransform& b)
+{
+    constexpr float EPS = 1e-5f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > EPS * EPS)
+        return false;
+    for (int r = 0; r < 3; ++r)
+        if ((a.getBasis()[r] - b.getBasis()[r]).length2() > EPS * EPS)
+            return false;
+    return true;
+}
+
+inline Collider* ResolveCollider(const Collider::Internal& c)
+{
+    return c.alive ? static_cast<Collider*>(Object::Resolve(c.id)) : nullptr;
+}
+
+inline Rigidbody* ResolveBody(const Rigidbody::Internal& b)
+{
+    return b.alive ? static_cast<Rigidbody*>(Object::Resolve(b.id)) : nullptr;
+}
+
+// Collider shapes (physics_shapes.cpp): the authored values of a collider at a world scale, and the Bullet shape
+// they make. Extents that are not positive are warned about, naming the object, and made the smallest allowed.
+ShapeParams ReadParams(const Collider& c, glm::vec3 scale);
+float SphereRadius(const ShapeParams& p, const SceneObject& owner);
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeParams& p, const SceneObject& owner);
 
 }  // namespace platform

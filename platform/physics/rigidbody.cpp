@@ -4,7 +4,7 @@
 
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/physics_world.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

@@ -1,12 +1,13 @@
 #include "platform/runtime/runtime.h"
 
 #include <cassert>
+#include <chrono>
 #include <cmath>
 
 #include "platform/input/input.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/random.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/random.h"
+#include "platform/base/time.h"
 #include "platform/scene/behaviour.h"
 #include "platform/store/store.h"
 
@@ -19,6 +20,7 @@ Runtime::Runtime(RuntimeSettings settings) : _settings(settings)
 {
     assert(!g_runtime && "one runtime at a time");
     g_runtime = this;
+    SetCurrent(this);
     detail::Clock() = {};
     detail::Clock().fixedDeltaTime = settings.fixedDeltaTime;
     detail::Clock().frameCount = 0;
@@ -35,6 +37,7 @@ Runtime::~Runtime()
         _services.pop_back();
     }
     g_runtime = nullptr;
+    SetCurrent(nullptr);
 }
 
 Runtime& Runtime::Current()
@@ -69,8 +72,28 @@ void Runtime::AddActive(Behaviour& b)
     b._inActiveList = true;
     b._activeIndex = static_cast<std::uint32_t>(_active.size());
     _active.push_back(&b);
+    for (std::size_t h = 0; h < _hookLists.size(); ++h) {
+        const auto bit = static_cast<std::uint8_t>(1u << h);
+        if (b._stepHooksEmpty & bit)
+            continue;
+        b._stepHookIndex[h] = static_cast<std::uint32_t>(_hookLists[h].items.size());
+        b._stepHooksListed |= bit;
+        _hookLists[h].items.push_back(&b);
+    }
     if (!b._started)
         _pendingStart.push_back(b.Id());
+}
+
+void Runtime::DropStepHook(Behaviour& b, StepHook hook)
+{
+    const auto h = static_cast<std::size_t>(hook);
+    const auto bit = static_cast<std::uint8_t>(1u << h);
+    b._stepHooksEmpty |= bit;
+    if (b._stepHooksListed & bit) {
+        _hookLists[h].items[b._stepHookIndex[h]] = nullptr;
+        _hookLists[h].holes = true;
+        b._stepHooksListed &= static_cast<std::uint8_t>(~bit);
+    }
 }
 
 void Runtime::RemoveActive(Behaviour& b)
@@ -80,6 +103,12 @@ void Runtime::RemoveActive(Behaviour& b)
     _active[b._activeIndex] = nullptr;
     b._inActiveList = false;
     _activeHasHoles = true;
+    for (std::size_t h = 0; h < _hookLists.size(); ++h)
+        if (b._stepHooksListed & (1u << h)) {
+            _hookLists[h].items[b._stepHookIndex[h]] = nullptr;
+            _hookLists[h].holes = true;
+        }
+    b._stepHooksListed = 0;
 }
 
 void Runtime::CompactActive()
@@ -96,8 +125,39 @@ void Runtime::CompactActive()
     _activeHasHoles = false;
 }
 
+void Runtime::RunStepHook(StepHook hook)
+{
+    const auto h = static_cast<std::size_t>(hook);
+    HookList& list = _hookLists[h];
+    if (list.holes) {
+        std::size_t out = 0;
+        for (Behaviour* b : list.items)
+            if (b) {
+                b->_stepHookIndex[h] = static_cast<std::uint32_t>(out);
+                list.items[out++] = b;
+            }
+        list.items.resize(out);
+        list.holes = false;
+    }
+    // Behaviours that become active during the loop are appended and wait for the next pass, as do the
+    // ones not started yet.
+    const std::size_t n = list.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = list.items[i];
+        if (!b || !b->_started)
+            continue;
+        switch (hook) {
+        case StepHook::PhysicsStep: BehaviourHooks::PhysicsStep(*b); break;
+        case StepHook::Frame: BehaviourHooks::Frame(*b); break;
+        case StepHook::LateFrame: BehaviourHooks::LateFrame(*b); break;
+        case StepHook::Count: break;
+        }
+    }
+}
+
 void Runtime::Frame(float dt)
 {
+    const auto wallStart = std::chrono::steady_clock::now();
     auto& clock = detail::Clock();
     dt = std::max(0.0f, dt);
     clock.unscaledDeltaTime = dt;
@@ -120,10 +180,7 @@ void Runtime::Frame(float dt)
     // 5. Start, frame step, routines, delayed calls.
     StartPending();
     CompactActive();
-    const std::size_t n = _active.size();
-    for (std::size_t i = 0; i < n; ++i)
-        if (Behaviour* b = _active[i]; b && b->_started)
-            BehaviourHooks::Frame(*b);
+    RunStepHook(StepHook::Frame);
     _routines.ResumeFrame(clock.frameCount, clock.now, clock.realTime);
     RunDelayedCalls();
 
@@ -131,17 +188,14 @@ void Runtime::Frame(float dt)
     RunStage(FrameStage::Navigation);
     RunStage(FrameStage::Tweens);
     RunStage(FrameStage::Animation);
-    CompactActive();
-    const std::size_t late = _active.size();
-    for (std::size_t i = 0; i < late; ++i)
-        if (Behaviour* b = _active[i]; b && b->_started)
-            BehaviourHooks::LateFrame(*b);
+    RunStepHook(StepHook::LateFrame);
 
     // 7. Render, end of frame, destruction.
     if (!_settings.headless)
         RunStage(FrameStage::Render);
     _routines.ResumeEndOfFrame();
     _world.FlushDestroyed(clock.now);
+    _lastFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
 }
 
 void Runtime::FixedSteps()
@@ -161,11 +215,7 @@ void Runtime::FixedSteps()
         _accumulator -= step;
         ++steps;
         clock.inPhysicsStep = true;
-        CompactActive();
-        const std::size_t n = _active.size();
-        for (std::size_t i = 0; i < n; ++i)
-            if (Behaviour* b = _active[i]; b && b->_started)
-                BehaviourHooks::PhysicsStep(*b);
+        RunStepHook(StepHook::PhysicsStep);
         RunStage(FrameStage::PhysicsStep);
         RunStage(FrameStage::PhysicsContacts);
         clock.inPhysicsStep = false;

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/runtime/routine_scheduler.h"
+#include "platform/base/routine_scheduler.h"
+#include "platform/scene/behaviour_host.h"
 #include "platform/scene/world.h"
 
 namespace platform {
@@ -46,7 +47,8 @@ struct RuntimeSettings {
     bool headless = true;
 };
 
-// Runs frames. One exists at a time; it owns the world, the routines and the delayed calls.
+// Runs frames. One exists at a time; it owns the world, the routines and the delayed calls, and is the host
+// the scene's behaviours report to.
 //
 // Frame(dt):
 //   1. a requested scene load
@@ -58,7 +60,7 @@ struct RuntimeSettings {
 //      delayed calls that are due
 //   6. Navigation, Tweens, Animation, OnLateFrame
 //   7. Render, routines waiting for the end of the frame, end-of-frame destruction
-class Runtime {
+class Runtime final : public BehaviourHost {
 public:
     explicit Runtime(RuntimeSettings settings = {});
     ~Runtime();
@@ -78,6 +80,10 @@ public:
     void AppPause(bool paused);
     void AppQuit();
 
+    // How long the last Frame() took on the wall clock, in seconds: the game's own frame, apart from whatever
+    // drives it (a bot, automation).
+    double LastFrameSeconds() const { return _lastFrameSeconds; }
+
     // How far the clock is between the last physics step and the next one (0..1), for drawing bodies smoothly.
     float InterpolationFraction() const;
 
@@ -90,15 +96,16 @@ public:
     T* FindService() const;
 
     World& GetWorld() { return _world; }
-    RoutineScheduler& Routines() { return _routines; }
+    RoutineScheduler& Routines() override { return _routines; }
     const RuntimeSettings& Settings() const { return _settings; }
     bool Headless() const { return _settings.headless; }
 
     // Called by Behaviour; game code uses Behaviour's own calls.
-    void AddActive(Behaviour& behaviour);
-    void RemoveActive(Behaviour& behaviour);
-    void AddDelayedCall(ObjectId owner, std::function<void()> call, float delay);
-    void CancelDelayedCalls(ObjectId owner);
+    void AddActive(Behaviour& behaviour) override;
+    void RemoveActive(Behaviour& behaviour) override;
+    void DropStepHook(Behaviour& behaviour, StepHook hook) override;
+    void AddDelayedCall(ObjectId owner, std::function<void()> call, float delay) override;
+    void CancelDelayedCalls(ObjectId owner) override;
 
 private:
     void RunStage(FrameStage stage);
@@ -106,6 +113,8 @@ private:
     void StartPending();
     void RunDelayedCalls();
     void CompactActive();
+    // Calls `hook` on every started behaviour listed for it, in the order they became active.
+    void RunStepHook(StepHook hook);
 
     RuntimeSettings _settings;
     // Declared before the world so that they outlive every object's last hooks.
@@ -118,7 +127,14 @@ private:
     std::vector<Behaviour*> _active;
     std::vector<ObjectId> _pendingStart;
     bool _activeHasHoles = false;
+    // The same behaviours, for each step hook only those whose type overrides it; holes as above.
+    struct HookList {
+        std::vector<Behaviour*> items;
+        bool holes = false;
+    };
+    std::array<HookList, static_cast<std::size_t>(StepHook::Count)> _hookLists;
     double _accumulator = 0.0;
+    double _lastFrameSeconds = 0.0;
 
     struct DelayedCall {
         ObjectId owner;

@@ -1,21 +1,45 @@
 #include "platform/scene/behaviour.h"
 
-#include "platform/runtime/log.h"
-#include "platform/runtime/runtime.h"
+#include <cassert>
+
+#include "platform/base/log.h"
+#include "platform/base/routine_scheduler.h"
+#include "platform/scene/behaviour_host.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {
+namespace {
+BehaviourHost* g_host = nullptr;
+}
+
+BehaviourHost& BehaviourHost::Current()
+{
+    assert(g_host && "no runtime is running");
+    return *g_host;
+}
+
+bool BehaviourHost::Exists() { return g_host != nullptr; }
+
+void BehaviourHost::SetCurrent(BehaviourHost* host)
+{
+    assert((!host || !g_host) && "one runtime at a time");
+    g_host = host;
+}
 
 Behaviour::Behaviour(const Behaviour& other) : Component(other), _enabled(other._enabled) {}
 
 Behaviour::~Behaviour()
 {
-    if (!Runtime::Exists())
+    if (!BehaviourHost::Exists())
         return;
     if (_inActiveList)
-        Runtime::Current().RemoveActive(*this);
+        BehaviourHost::Current().RemoveActive(*this);
     StopAllRoutines();
 }
+
+void Behaviour::OnPhysicsStep() { BehaviourHost::Current().DropStepHook(*this, StepHook::PhysicsStep); }
+void Behaviour::OnFrame() { BehaviourHost::Current().DropStepHook(*this, StepHook::Frame); }
+void Behaviour::OnLateFrame() { BehaviourHost::Current().DropStepHook(*this, StepHook::LateFrame); }
 
 void Behaviour::SetEnabled(bool enabled)
 {
@@ -25,10 +49,10 @@ void Behaviour::SetEnabled(bool enabled)
     if (_destroyed || !Owner().ActiveInHierarchy())
         return;
     if (enabled && !_inActiveList) {
-        Runtime::Current().AddActive(*this);
+        BehaviourHost::Current().AddActive(*this);
         BehaviourHooks::Enable(*this);
     } else if (!enabled && _inActiveList) {
-        Runtime::Current().RemoveActive(*this);
+        BehaviourHost::Current().RemoveActive(*this);
         BehaviourHooks::Disable(*this);
     }
 }
@@ -39,7 +63,7 @@ RoutineHandle Behaviour::StartRoutine(Routine routine)
         Log::Warning("Routine could not be started because the object '" + Owner().Name() + "' is inactive");
         return {};
     }
-    RoutineScheduler& scheduler = Runtime::Current().Routines();
+    RoutineScheduler& scheduler = BehaviourHost::Current().Routines();
     std::erase_if(_routines, [&](RoutineHandle h) { return !scheduler.IsRunning(h); });
     const RoutineHandle handle = scheduler.Start(std::move(routine), Id());
     if (scheduler.IsRunning(handle))
@@ -49,32 +73,32 @@ RoutineHandle Behaviour::StartRoutine(Routine routine)
 
 void Behaviour::StopRoutine(RoutineHandle handle)
 {
-    if (!handle || !Runtime::Exists())
+    if (!handle || !BehaviourHost::Exists())
         return;
-    Runtime::Current().Routines().Stop(handle);
+    BehaviourHost::Current().Routines().Stop(handle);
     std::erase(_routines, handle);
 }
 
 void Behaviour::StopAllRoutines()
 {
-    if (_routines.empty() || !Runtime::Exists())
+    if (_routines.empty() || !BehaviourHost::Exists())
         return;
     // Stopping may run nothing of ours, but take the list first all the same.
     std::vector<RoutineHandle> routines = std::move(_routines);
     _routines.clear();
     for (RoutineHandle h : routines)
-        Runtime::Current().Routines().Stop(h);
+        BehaviourHost::Current().Routines().Stop(h);
 }
 
 void Behaviour::InvokeLater(std::function<void()> call, float delay)
 {
-    Runtime::Current().AddDelayedCall(Id(), std::move(call), delay);
+    BehaviourHost::Current().AddDelayedCall(Id(), std::move(call), delay);
 }
 
 void Behaviour::CancelInvoke()
 {
-    if (Runtime::Exists())
-        Runtime::Current().CancelDelayedCalls(Id());
+    if (BehaviourHost::Exists())
+        BehaviourHost::Current().CancelDelayedCalls(Id());
 }
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "platform/runtime/routine.h"
+#include "platform/base/routine.h"
 #include "platform/scene/component.h"
 
 namespace platform {
@@ -44,9 +45,11 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnPhysicsStep() {}
-    virtual void OnFrame() {}
-    virtual void OnLateFrame() {}
+    // The step hooks' own bodies tell the runtime that a type does not override them, so it stops calling
+    // them on this behaviour (a type that overrides one must not call this base version).
+    virtual void OnPhysicsStep();
+    virtual void OnFrame();
+    virtual void OnLateFrame();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& other) {}
@@ -69,7 +72,11 @@ private:
     bool _started = false;
     bool _inActiveList = false;
     bool _destroyed = false;
+    // Which of the step hooks (bits by StepHook) the runtime calls on it, and which its type leaves empty.
+    std::uint8_t _stepHooksListed = 0;
+    std::uint8_t _stepHooksEmpty = 0;
     std::uint32_t _activeIndex = 0;
+    std::array<std::uint32_t, 3> _stepHookIndex{};
     std::vector<RoutineHandle> _routines;
 };
 

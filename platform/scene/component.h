@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/scene/object.h"
+#include "platform/base/object.h"
 #include "platform/scene/ref.h"
 
 namespace platform {
@@ -11,7 +11,7 @@ class SceneObject;
 class Transform;
 struct TypeInfo;
 template <class T>
-class TypeBuilder;  // components declare `static void Reflect(TypeBuilder<T>&)`; see content/type_registry.h
+class TypeBuilder;  // components declare `static void Reflect(TypeBuilder<T>&)`; see scene/type_registry.h
 
 // Something that lives on one scene object. Its fields are copied when the object is instantiated, so a
 // component type must be copyable; identity and ownership are never copied.

@@ -3,7 +3,7 @@
 #include <concepts>
 #include <type_traits>
 
-#include "platform/scene/object.h"
+#include "platform/base/object.h"
 
 namespace platform {
 

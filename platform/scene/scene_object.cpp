@@ -2,9 +2,9 @@
 
 #include <cassert>
 
-#include "platform/content/type_registry.h"
-#include "platform/runtime/log.h"
-#include "platform/runtime/runtime.h"
+#include "platform/scene/type_registry.h"
+#include "platform/base/log.h"
+#include "platform/scene/behaviour_host.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/world.h"
 
@@ -80,7 +80,7 @@ void SceneObject::MarkPersistent()
 
 bool SceneObject::IsPersistent() const
 {
-    return _scene && Runtime::Exists() && _scene == &World::Current().PersistentScene();
+    return _scene && BehaviourHost::Exists() && _scene == &World::Current().PersistentScene();
 }
 
 void SceneObject::OnParentChanged()
@@ -138,7 +138,7 @@ void SceneObject::ActivateComponents()
             return;
         b = static_cast<Behaviour*>(Object::Resolve(bid));
         if (b && b->_enabled && !b->_inActiveList && !b->_destroyed) {
-            Runtime::Current().AddActive(*b);
+            BehaviourHost::Current().AddActive(*b);
             BehaviourHooks::Enable(*b);
         }
         if (!Object::Resolve(self) || !_activeInHierarchy)
@@ -155,7 +155,7 @@ void SceneObject::DeactivateComponents()
             continue;
         b->StopAllRoutines();
         if (b->_inActiveList) {
-            Runtime::Current().RemoveActive(*b);
+            BehaviourHost::Current().RemoveActive(*b);
             BehaviourHooks::Disable(*b);
         }
         if (!Object::Resolve(self) || _activeInHierarchy)
@@ -165,6 +165,7 @@ void SceneObject::DeactivateComponents()
 
 Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeInfo& type)
 {
+    StructureChanged();
     Component& c = *component;
     c._owner = this;
     c._type = &type;
@@ -175,7 +176,7 @@ Component& SceneObject::Attach(std::unique_ptr<Component> component, const TypeI
         BehaviourHooks::Create(*b);
         b = static_cast<Behaviour*>(Object::Resolve(id));
         if (b && b->_enabled && !b->_inActiveList && !b->_destroyed && _activeInHierarchy) {
-            Runtime::Current().AddActive(*b);
+            BehaviourHost::Current().AddActive(*b);
             BehaviourHooks::Enable(*b);
         }
     }
@@ -202,6 +203,7 @@ void SceneObject::RemoveComponent(Component& component)
 {
     for (auto it = _components.begin(); it != _components.end(); ++it)
         if (it->get() == &component) {
+            StructureChanged();
             _components.erase(it);
             return;
         }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/behaviour.h"
 #include "platform/scene/component.h"
 #include "platform/scene/transform.h"
@@ -25,6 +27,11 @@ public:
     ~SceneObject() override;
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
+
+    // Moves on whenever any object gains or loses a component or a parent: caches of what sits at or above an
+    // object (the renderer's nearest body) hold while it stays the same.
+    static std::uint64_t StructureVersion() { return _structureVersion; }
+    static void StructureChanged() { ++_structureVersion; }
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
@@ -61,6 +68,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
 private:
+    static inline std::uint64_t _structureVersion = 0;
     friend class Scene;
     friend class World;
     friend class Transform;

@@ -219,6 +219,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld)
     const glm::vec3 scale = LossyScale();
     // The version must still move on when the new parent's chain has seen fewer changes than the old one's.
     _version = Version() + 1;
+    SceneObject::StructureChanged();
     if (_parent)
         std::erase(_parent->_children, this);
     _parent = parent;

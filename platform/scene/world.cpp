@@ -2,9 +2,9 @@
 
 #include <cassert>
 
-#include "platform/runtime/log.h"
-#include "platform/runtime/runtime.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/scene/behaviour_host.h"
+#include "platform/base/time.h"
 
 namespace platform {
 namespace {
@@ -230,7 +230,7 @@ void World::DestroyNow(Component& component)
         const ObjectId id = b->Id();
         b->StopAllRoutines();
         if (b->_inActiveList) {
-            Runtime::Current().RemoveActive(*b);
+            BehaviourHost::Current().RemoveActive(*b);
             BehaviourHooks::Disable(*b);
         }
         b = static_cast<Behaviour*>(Object::Resolve(id));

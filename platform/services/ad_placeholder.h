@@ -2,7 +2,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/ref.h"
 
 namespace platform {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/runtime/log.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/services/local_ad_provider.h"
 
 namespace platform {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/ad_provider.h"
 #include "platform/services/services_config.h"

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <ctime>
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/services/services_config.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"

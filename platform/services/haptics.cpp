@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "platform/runtime/log.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 
 namespace platform {
 namespace {

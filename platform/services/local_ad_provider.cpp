@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/services/ad_placeholder.h"
 #include "platform/services/ad_service.h"
 

@@ -1,6 +1,6 @@
 #include "platform/store/sqlite_store.h"
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 #include <sqlite3.h>
 

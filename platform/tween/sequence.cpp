@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/tween/tween_engine.h"
 
 namespace platform {

@@ -28,8 +28,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "platform/content/value_types.h"
-#include "platform/scene/object.h"
+#include "platform/scene/value_types.h"
+#include "platform/base/object.h"
 #include "platform/tween/ease.h"
 #include "platform/tween/tween_track.h"
 

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 
 namespace platform {
 

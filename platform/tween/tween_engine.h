@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/runtime/runtime.h"
-#include "platform/scene/object.h"
+#include "platform/base/object.h"
 #include "platform/tween/tween.h"
 
 namespace platform {

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "platform/content/value_types.h"
-#include "platform/runtime/event.h"
+#include "platform/scene/value_types.h"
+#include "platform/base/event.h"
 #include "platform/scene/behaviour.h"
 #include "platform/ui/pointer_handler.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/scene_object.h"

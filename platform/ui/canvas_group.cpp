@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

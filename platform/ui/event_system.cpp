@@ -33,10 +33,9 @@ UiPointerHandler* FindPointerHandler(SceneObject* object)
 {
     for (Transform* t = object ? &object->GetTransform() : nullptr; t; t = t->Parent())
         for (const auto& c : t->Owner().Components()) {
-            auto* handler = dynamic_cast<UiPointerHandler*>(c.get());
-            const auto* behaviour = dynamic_cast<const Behaviour*>(c.get());
-            if (handler && behaviour && behaviour->IsActiveAndEnabled())
-                return handler;
+            const UiRole& role = UiRoleOf(*c);
+            if (role.handler && role.behaviour && static_cast<const Behaviour*>(c.get())->IsActiveAndEnabled())
+                return dynamic_cast<UiPointerHandler*>(c.get());
         }
     return nullptr;
 }

@@ -1,6 +1,6 @@
 #include "platform/ui/graphic.h"
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <glm/vec4.hpp>
 
-#include "platform/content/value_types.h"
+#include "platform/scene/value_types.h"
 #include "platform/scene/behaviour.h"
 #include "platform/ui/ui_geometry.h"
 

@@ -8,8 +8,8 @@
 
 #include <glm/gtc/constants.hpp>
 
-#include "platform/content/type_registry.h"
-#include "platform/runtime/log.h"
+#include "platform/scene/type_registry.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/ui_atlas.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/content/value_types.h"
+#include "platform/scene/value_types.h"
 #include "platform/ui/graphic.h"
 
 namespace platform {

@@ -4,7 +4,7 @@
 
 #include <glm/geometric.hpp>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/rect_transform.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ui/rect_transform.h"
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene_object.h"
 #include "platform/ui/canvas.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 // File-local, so that no other user of stb_truetype in the program can clash with these definitions.
 #define STBTT_STATIC

@@ -6,41 +6,12 @@
 #include <string>
 
 #include "platform/graphics/gl_program.h"
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/ui/ui_atlas.h"
 #include "platform/ui/ui_geometry.h"
+#include "platform/ui/ui_shaders.h"
 
 namespace platform {
-namespace {
-
-const char* VERTEX_SHADER = R"(
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vUv = aUv;
-    vColor = aColor;
-    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-
-// Texture and vertex colour are both premultiplied by alpha.
-const char* FRAGMENT_SHADER = R"(
-precision mediump float;
-uniform sampler2D uAtlas;
-in vec2 vUv;
-in vec4 vColor;
-out vec4 fragColor;
-void main() {
-    fragColor = texture(uAtlas, vUv) * vColor;
-}
-)";
-
-
-}  // namespace
 
 struct UiPainter::Gpu {
     EGLContext context = EGL_NO_CONTEXT;
@@ -60,7 +31,7 @@ void UiPainter::Gpu::Make()
 {
     made = true;
     context = eglGetCurrentContext();
-    program = BuildGlProgram(VERTEX_SHADER, FRAGMENT_SHADER, "UI");
+    program = BuildGlProgram(ui_shaders::VERTEX_SHADER, ui_shaders::FRAGMENT_SHADER, "UI");
     if (!program) {
         failed = true;
         return;
@@ -120,21 +91,26 @@ UiPainter::~UiPainter()
         _gpu->Delete();
 }
 
-void UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight)
+void UiPainter::Prepare()
 {
-    // Another context (or one made anew at the same address): the old objects are not ours to touch here.
-    if (_gpu->made && (eglGetCurrentContext() != _gpu->context ||
-                          (!_gpu->failed && (!glIsProgram(_gpu->program) || !glIsTexture(_gpu->texture)))))
+    // A context made anew at the old one's address: the old objects are gone with it. Asking the driver waits
+    // for it to take in everything sent so far, which costs nothing here, before the frame's drawing.
+    if (_gpu->made && eglGetCurrentContext() == _gpu->context && !_gpu->failed &&
+        (!glIsProgram(_gpu->program) || !glIsTexture(_gpu->texture)))
+        *_gpu = Gpu{};
+}
+
+bool UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight)
+{
+    // Another context: the old objects are not ours to touch here. No GL query: one would make this call wait
+    // for the driver to take in the whole frame drawn before it.
+    if (_gpu->made && eglGetCurrentContext() != _gpu->context)
         *_gpu = Gpu{};
     if (!_gpu->made)
         _gpu->Make();
     if (_gpu->failed || screen.x <= 0.0f || screen.y <= 0.0f)
-        return;
+        return false;
 
-    const GLboolean depth = glIsEnabled(GL_DEPTH_TEST);
-    const GLboolean cull = glIsEnabled(GL_CULL_FACE);
-    const GLboolean blend = glIsEnabled(GL_BLEND);
-    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_SCISSOR_TEST);
@@ -158,15 +134,10 @@ void UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth,
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glUseProgram(0);
 
+    // Left as overlay painters find it (see overlay.h).
     glDepthMask(GL_TRUE);
-    if (depth)
-        glEnable(GL_DEPTH_TEST);
-    if (cull)
-        glEnable(GL_CULL_FACE);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
-    if (!blend)
-        glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    return true;
 }
 
 }  // namespace platform

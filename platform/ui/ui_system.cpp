@@ -1,9 +1,11 @@
 #include "platform/ui/ui_system.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/input/input.h"
 #include "platform/scene/scene_object.h"
+#include "platform/scene/type_registry.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/pointer_handler.h"
@@ -37,18 +39,32 @@ void UiSystem::RemoveCanvas(Canvas& canvas)
     std::erase_if(_canvases, [&](const Entry& e) { return e.canvas == &canvas; });
 }
 
+const UiRole& UiRoleOf(const Component& component)
+{
+    // Every component of one registered type has the same dynamic type, so its answers hold for all of them.
+    static std::unordered_map<const TypeInfo*, UiRole> roles;
+    const TypeInfo* type = &component.Type();
+    if (const auto found = roles.find(type); found != roles.end())
+        return found->second;
+    UiRole role;
+    role.behaviour = dynamic_cast<const Behaviour*>(&component) != nullptr;
+    role.graphic = dynamic_cast<const Graphic*>(&component) != nullptr;
+    role.handler = dynamic_cast<const UiPointerHandler*>(&component) != nullptr;
+    return roles.emplace(type, role).first->second;
+}
+
 namespace {
 
 void Visit(const SceneObject& object, const UiGeometry& geometry, GroupState group, std::vector<UiElement>& out)
 {
     group.ApplyAll(object);
     for (const auto& c : object.Components()) {
-        const auto* behaviour = dynamic_cast<const Behaviour*>(c.get());
-        if (!behaviour || !behaviour->IsActiveAndEnabled())
+        const UiRole& role = UiRoleOf(*c);
+        if (!role.behaviour || !static_cast<const Behaviour*>(c.get())->IsActiveAndEnabled())
             continue;
-        if (const auto* graphic = dynamic_cast<const Graphic*>(c.get()))
-            out.push_back({graphic, c.get(), geometry, group});
-        else if (const auto* handler = dynamic_cast<const UiPointerHandler*>(c.get()); handler && handler->HitsOwnRect())
+        if (role.graphic)
+            out.push_back({static_cast<const Graphic*>(c.get()), c.get(), geometry, group});
+        else if (role.handler && dynamic_cast<const UiPointerHandler*>(c.get())->HitsOwnRect())
             out.push_back({nullptr, c.get(), geometry, group});
     }
     const Transform& t = object.GetTransform();
@@ -99,13 +115,16 @@ void UiSystem::BuildMesh(UiMesh& mesh) const
             e.graphic->Populate(mesh, e.geometry, e.group.alpha);
 }
 
+void UiSystem::PrepareOverlay() { _painter->Prepare(); }
+
 void UiSystem::PaintOverlay(int framebufferWidth, int framebufferHeight)
 {
+    _drawCalls = 0;
     BuildMesh(_mesh);
     if (_mesh.Vertices().empty())
         return;
     const glm::vec2 screen{static_cast<float>(Input::ScreenWidth()), static_cast<float>(Input::ScreenHeight())};
-    _painter->Draw(_mesh, screen, framebufferWidth, framebufferHeight);
+    _drawCalls = _painter->Draw(_mesh, screen, framebufferWidth, framebufferHeight) ? 1 : 0;
 }
 
 }  // namespace platform

@@ -27,6 +27,15 @@ struct UiElement {
     bool Hits(glm::vec2 screen) const;
 };
 
+// What a component is to the UI, by its type: worked out once per type with dynamic_cast and kept, so the walks
+// that run every frame test a flag instead of casting every component they meet.
+struct UiRole {
+    bool behaviour = false;
+    bool graphic = false;  // a Graphic, and so a Behaviour: reached with static_cast
+    bool handler = false;  // a UiPointerHandler
+};
+const UiRole& UiRoleOf(const Component& component);
+
 // The canvases of the running program, walked in drawing order for the event system and for painting.
 // A runtime service (made by the first enabled canvas); paints the UI over the scene through the overlay hook
 // when a renderer draws. Headless, everything but the painting works the same.
@@ -50,7 +59,9 @@ public:
     void BuildMesh(UiMesh& mesh) const;
 
     void RunStage(FrameStage) override {}
+    void PrepareOverlay() override;
     void PaintOverlay(int framebufferWidth, int framebufferHeight) override;
+    int LastDrawCalls() const override { return _drawCalls; }
 
 private:
     struct Entry {
@@ -60,6 +71,7 @@ private:
     std::vector<Entry> _canvases;
     std::uint64_t _nextOrder = 0;
     UiMesh _mesh;
+    int _drawCalls = 0;
     std::unique_ptr<UiPainter> _painter;
 };
 

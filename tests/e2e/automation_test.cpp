@@ -16,7 +16,8 @@
 namespace {
 
 // Runs one automation session: writes the commands to a file, feeds it to the program, returns its answers.
-std::vector<std::string> Session(const std::string& dataDir, const std::vector<std::string>& commands)
+std::vector<std::string> Session(const std::string& dataDir, const std::vector<std::string>& commands,
+    const std::string& options = "")
 {
     const std::string script = dataDir + "/commands.jsonl";
     std::filesystem::create_directories(dataDir);
@@ -25,8 +26,8 @@ std::vector<std::string> Session(const std::string& dataDir, const std::vector<s
         for (const std::string& c : commands)
             out << c << '\n';
     }
-    const std::string command = std::string(ROLVAND_BINARY) + " --headless --automation --data-dir " + dataDir +
-                                " < " + script + " 2>/dev/null";
+    const std::string command = std::string(ROLVAND_BINARY) + " --headless --automation --data-dir " + dataDir + " " +
+                                options + " < " + script + " 2>/dev/null";
     std::vector<std::string> answers;
     FILE* pipe = popen(command.c_str(), "r");
     std::array<char, 65536> line{};
@@ -84,15 +85,21 @@ TEST(Automation, ProgressMadeInOneRunIsThereInTheNext)
     const std::string data = folder.Directory() + "/data";
     const auto first = Session(data, {
         R"({"cmd": "step", "frames": 3})",
+        R"({"cmd": "call", "type": "StatsManager", "method": "AddCoins", "argument": 12})",
         R"({"cmd": "call", "type": "LevelManager", "method": "CompleteLevel"})",
         R"({"cmd": "store", "key": "Level"})",
+        R"({"cmd": "store", "key": "Coin"})",
+        // Paid after the finish; the input then ends as the player closes the game before DEVAM.
+        R"({"cmd": "call", "type": "StatsManager", "method": "AddCoins", "argument": 3})",
     });
-    ASSERT_EQ(first.size(), 3u);
-    EXPECT_TRUE(Has(first[2], R"("value":1)"));
+    ASSERT_EQ(first.size(), 6u);
+    EXPECT_TRUE(Has(first[3], R"("value":1)"));
+    EXPECT_TRUE(Has(first[4], R"("value":12)")) << "the level's coins are stored with the level: " << first[4];
     const auto second = Session(data, {R"({"cmd": "store", "key": "Level"})", R"({"cmd": "step", "frames": 3})",
-        R"({"cmd": "get", "type": "LevelManager", "field": "LevelDatas"})"});
-    ASSERT_EQ(second.size(), 3u);
+        R"({"cmd": "get", "type": "LevelManager", "field": "LevelDatas"})", R"({"cmd": "store", "key": "Coin"})"});
+    ASSERT_EQ(second.size(), 4u);
     EXPECT_TRUE(Has(second[0], R"("value":1)")) << second[0];
+    EXPECT_TRUE(Has(second[3], R"("value":15)")) << "the quit stored the rest: " << second[3];
 }
 
 TEST(Automation, ABallBoughtInTheMarketIsStillOwnedAfterARestart)
@@ -122,6 +129,27 @@ TEST(Automation, ABallBoughtInTheMarketIsStillOwnedAfterARestart)
     EXPECT_TRUE(Has(second[1], R"("value":1)")) << second[1];
     EXPECT_TRUE(Has(second[2], R"("value":1)")) << "still equipped: " << second[2];
     EXPECT_TRUE(Has(second[3], R"("value":750)")) << second[3];
+}
+
+TEST(Automation, StartingAtLevelKShowsItStoresItAndCompletingItStoresTheNext)
+{
+    rolvand::testing::TempContent folder;
+    const std::string data = folder.Directory() + "/data";
+    const auto answers = Session(data, {
+        R"({"cmd": "step", "frames": 5})",
+        R"({"cmd": "get", "object": "UI/MainMenu/Title", "component": "Text", "field": "Text"})",
+        R"({"cmd": "store", "key": "Level"})",
+        R"({"cmd": "call", "type": "LevelManager", "method": "CompleteLevel"})",
+        R"({"cmd": "store", "key": "Level"})",
+        R"({"cmd": "call", "type": "LevelManager", "method": "LoadLevel"})",
+        R"({"cmd": "step", "frames": 5})",
+        R"({"cmd": "get", "object": "UI/MainMenu/Title", "component": "Text", "field": "Text"})",
+    }, "--level 3");
+    ASSERT_EQ(answers.size(), 8u);
+    EXPECT_TRUE(Has(answers[1], "SEVİYE 3")) << answers[1];
+    EXPECT_TRUE(Has(answers[2], R"("value":2)")) << answers[2];
+    EXPECT_TRUE(Has(answers[4], R"("value":3)")) << answers[4];
+    EXPECT_TRUE(Has(answers[7], "SEVİYE 4")) << answers[7];
 }
 
 // Hostile lines, one session: each gets one JSON answer that refuses it, and the session is still there after.

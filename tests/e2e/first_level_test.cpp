@@ -6,7 +6,7 @@
 #include "game/player/ball.h"
 #include "game/player/character.h"
 #include "platform/content/content_database.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "platform/store/store.h"
 #include "tests/support/test_world.h"

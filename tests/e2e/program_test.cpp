@@ -115,11 +115,26 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
     };
     edit("scenes/level_01.json", R"("prefab": "finish_line")", R"("prefab": "finish_line", "set": {":position": [0, 0, 52]})");
     edit("scenes/level_02.json", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    0,", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    40,");
+    // The catalogue: an entry left empty.
+    edit("scenes/start.json", R"("LevelDatas": [)", R"("LevelDatas": [null, )");
+    // A ball record whose smallest size is above its template's.
+    edit("records/balls/ice.json", "\"ScaleRange\": [\n  0.6,", "\"ScaleRange\": [\n  0.9,");
+    // The map: one theme label short.
+    edit("prefabs/ui.json", R"(,
+    {
+     "object": "theme3",
+     "component": "Text"
+    })", "");
     const Result r = RunProgram("--check-content --content-dir " + copy.Directory());
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("scenes/level_01.json: FinishLine: the finish line cannot be reached"), std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("scenes/level_02.json: PlayerSpawner: the player spawner does not stand on the navigation mesh"),
+        std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("scenes/start.json: LevelManager: LevelDatas[0] is empty"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("the progression map has 3 theme labels for 4 themes"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("records/balls/ice.json: BallPrefab: the template's scale 0.6 is outside the ScaleRange 0.9 .. 1.8"),
         std::string::npos)
         << r.output;
 }

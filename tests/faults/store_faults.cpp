@@ -24,7 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/store/sqlite_store.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/input/input.h"
 #include "platform/platform_types.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/store/store.h"
 
 namespace rolvand::testing {

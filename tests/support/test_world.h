@@ -5,7 +5,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/runtime/runtime.h"
 #include "platform/store/memory_store.h"
 

@@ -7,6 +7,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/camera/cameraman.h"
 #include "core/debug/debug.h"
 #include "core/debug/gl_drawer.h"
 #include "platform/graphics/camera.h"
@@ -139,17 +140,49 @@ TEST_F(DebugDrawingTest, ThickHorizontalLineIsAFlatStripTwiceItsThicknessWide)
     EXPECT_EQ(GL::Vertices()[batches[0].first + 8].color, Color::White());
 }
 
-TEST_F(DebugDrawingTest, SecondDrawerTakesItsOwnObjectOutAtOnce)
+TEST_F(DebugDrawingTest, ASecondDrawerRemovesOnlyItselfAndSaysSo)
 {
     platform::SceneObject& other = platform::SceneObject::Create("other camera");
     other.AddComponent<platform::Camera>();
     platform::Ref<platform::SceneObject> otherRef = &other;
-    other.AddComponent<GLDrawer>();
-    EXPECT_FALSE(otherRef->ActiveSelf()) << "out of the scene at once";
+    platform::Ref<GLDrawer> second = &other.AddComponent<GLDrawer>();
+    EXPECT_FALSE(second->Enabled()) << "out of play at once";
     EXPECT_EQ(GLDrawer::Instance(), Debug::Drawer());
+    EXPECT_TRUE(world.Log().Contains("GLDrawer: a drawer already lives on 'camera'"));
     world.Step();
-    EXPECT_FALSE(otherRef);
+    EXPECT_FALSE(second);
+    ASSERT_TRUE(otherRef) << "the camera it sat on stays";
+    EXPECT_TRUE(otherRef->ActiveSelf());
     EXPECT_NE(Debug::Drawer(), nullptr);
+}
+
+TEST_F(DebugDrawingTest, ARunThatNeverRendersKeepsAtMostOneFrameOfLines)
+{
+    for (int frame = 0; frame < 100; ++frame) {
+        Debug::DrawLine({0, 0, 0}, {1, 0, 0}, true);
+        Debug::DrawLine({0, 0, 0}, {1, 0, 0}, 0.1f, true);
+        world.Step();  // headless: the camera never renders
+    }
+    EXPECT_EQ(Debug::Drawer()->QueuedLines(), 1u);
+    EXPECT_EQ(Debug::Drawer()->QueuedQuads(), 1u);
+    EXPECT_EQ(RenderFrame().size(), 2u) << "this frame's lines still reach a render";
+}
+
+TEST(DebugDrawing, TheCameraRigTakesOverADrawerPlacedByHandOnItsCamera)
+{
+    rolvand::testing::TestWorld world;
+    platform::SceneObject& camera = platform::SceneObject::Create("Main Camera");
+    camera.SetActive(false);
+    camera.AddComponent<platform::Camera>();
+    GLDrawer& placed = camera.AddComponent<GLDrawer>();
+    camera.AddComponent<Pelmora::Core::Cameraman>();
+    platform::Ref<platform::SceneObject> cameraRef = &camera;
+    camera.SetActive(true);
+    world.Step();
+    ASSERT_TRUE(cameraRef) << "the camera object survives";
+    EXPECT_TRUE(cameraRef->ActiveSelf());
+    EXPECT_EQ(Debug::Drawer(), &placed);
+    EXPECT_EQ(camera.GetComponents<GLDrawer>().size(), 1u);
 }
 
 TEST(DebugDrawing, WithoutACameraNoDrawerIsMadeAndDrawingIsDropped)

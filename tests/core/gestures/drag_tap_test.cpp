@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/gestures/gesture.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "tests/core/gestures/gesture_fixture.h"
 
 namespace {

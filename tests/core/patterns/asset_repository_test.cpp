@@ -6,8 +6,8 @@
 
 #include "core/argument_missing_error.h"
 #include "core/patterns/asset_repository.h"
-#include "platform/content/record.h"
-#include "platform/content/type_registry.h"
+#include "platform/scene/record.h"
+#include "platform/scene/type_registry.h"
 
 namespace {
 

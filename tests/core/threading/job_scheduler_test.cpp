@@ -102,25 +102,28 @@ TEST(JobScheduler, AfterDisposeNoQueuedJobRunsEvenWhenEnabledAgain)
     EXPECT_EQ(ran.load(), 0);
 }
 
-TEST(JobScheduler, DisposeReturnsOnlyAfterTheRunningJobHasFinished)
+TEST(JobScheduler, DisposeReturnsAtOnceWhileTheRunningJobWaitsForTheDisposingThread)
 {
     std::promise<void> started;
-    std::promise<void> release;
+    std::promise<void> release;  // set by this (the "main") thread only after Dispose has returned
     std::shared_future<void> released = release.get_future().share();
-    std::atomic<bool> finished{false};
-    JobScheduler scheduler;
-    scheduler.ScheduleJob([&] {
-        started.set_value();
-        released.wait();
-        finished = true;
-    });
-    ASSERT_EQ(started.get_future().wait_for(GUARD), std::future_status::ready);
-    auto disposing = std::async(std::launch::async, [&] { scheduler.Dispose(); });
-    // A Dispose that left the thread behind would be back long before this.
-    EXPECT_EQ(disposing.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    std::promise<void> finished;
+    std::atomic<int> later{0};
+    {
+        JobScheduler scheduler;
+        scheduler.ScheduleJob([&] {
+            started.set_value();
+            released.wait();
+            finished.set_value();
+        });
+        scheduler.ScheduleJob([&] { ++later; });
+        ASSERT_EQ(started.get_future().wait_for(GUARD), std::future_status::ready);
+        auto disposing = std::async(std::launch::async, [&] { scheduler.Dispose(); });
+        ASSERT_EQ(disposing.wait_for(GUARD), std::future_status::ready) << "a Dispose that waited would hang here";
+    }  // the destructor does not wait either
     release.set_value();
-    ASSERT_EQ(disposing.wait_for(GUARD), std::future_status::ready);
-    EXPECT_TRUE(finished);
+    ASSERT_EQ(finished.get_future().wait_for(GUARD), std::future_status::ready) << "the running job ends on its own";
+    EXPECT_EQ(later.load(), 0) << "the job queued behind it never runs";
 }
 
 TEST(JobScheduler, DisabledSchedulerHoldsJobsUntilEnabledAgain)
@@ -151,6 +154,18 @@ TEST(JobScheduler, FailingJobIsReportedOnTheMainThreadAndTheNextJobStillRuns)
     ASSERT_EQ(done.get_future().wait_for(GUARD), std::future_status::ready);
     world.Step();
     EXPECT_TRUE(world.Log().Contains("A scheduled job failed: disk on fire"));
+}
+
+TEST(JobScheduler, WithoutADispatcherAFailingJobIsStillReported)
+{
+    platform::LogCapture log;
+    std::promise<void> done;
+    JobScheduler scheduler;
+    ASSERT_FALSE(MainThreadDispatcher::HasLiveRunner());
+    scheduler.ScheduleJob([] { throw std::runtime_error("disk on fire"); });
+    scheduler.ScheduleJob([&] { done.set_value(); });
+    ASSERT_EQ(done.get_future().wait_for(GUARD), std::future_status::ready);
+    EXPECT_TRUE(log.Contains("A scheduled job failed: disk on fire"));
 }
 
 TEST(JobScheduler, DisposeFromItsOwnJobDoesNotDeadlock)

@@ -132,6 +132,31 @@ TEST_F(Economy, WhatThePlayerBoughtOrWonSurvivesARelaunch)
     EXPECT_EQ(s.GiftBoxPoint(), 0);
 }
 
+TEST_F(Economy, CoinsEarnedInALevelAreStoredWhenItEndsAndWhenTheAppPausesOrQuits)
+{
+    using Managers::LevelManager;
+    struct Case {
+        const char* name;
+        void (*savePoint)(Launch&);
+    } cases[] = {
+        {"level complete", [](Launch&) { LevelManager::Instance().CompleteLevel(); }},
+        {"level failed", [](Launch&) { LevelManager::Instance().LevelFailed(); }},
+        {"app paused", [](Launch& g) { g.world.Runtime().AppPause(true); }},
+        {"app quit", [](Launch& g) { g.world.Runtime().AppQuit(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::MemoryStore kept;
+        {
+            Launch game(content, kept);
+            game.Stats().AddCoins(7);
+            c.savePoint(game);
+        }
+        Launch relaunched(content, kept);
+        EXPECT_EQ(relaunched.Stats().CoinAmount(), 7);
+    }
+}
+
 TEST_F(Economy, AStoredSelectionOutsideTheCatalogueFallsBackToTheFirstItem)
 {
     store.SetInt(StatsManager::CURRENT_BALL, 7);

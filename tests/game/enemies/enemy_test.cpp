@@ -12,7 +12,7 @@
 #include "platform/navigation/nav_mesh_agent.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/joint.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "tests/game/enemies/enemy_event_log.h"
 #include "tests/game/enemies/enemy_world.h"
@@ -247,6 +247,45 @@ TEST(Enemy, AFreezeStopsItsDecisionsAndOneCutShortByDeathLeavesNothingBehindAtTh
     w.player.world.Step(2);
     EXPECT_EQ(ProjectileCount(), 1) << "it fires at once";
     EXPECT_NE(BodyColor(again), w.shooter.FreezeColor);
+}
+
+TEST(Enemy, AFreezeOverADeadOrStuckEnemyEndsInTheColourOfHowItEnded)
+{
+    struct Case {
+        const char* name;
+        bool stuck;
+        bool endedBeforeFreeze;
+    };
+    const Case cases[] = {
+        {"dead, then frozen", false, true},
+        {"frozen, then killed", false, false},
+        {"stuck to the ball, then frozen", true, true},
+        {"frozen, then stuck to the ball", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnemyWorld w;
+        w.chaser.FreezeTime = 1.0f;
+        w.chaser.DeadBodyDisableTime = 10.0f;  // the body lies there past the freeze
+        Enemy& enemy = w.SpawnFromPool(w.chaser, {0, 0, 10});
+        const platform::Color alive = BodyColor(enemy);
+        platform::SceneObject& gfx = platform::SceneObject::Create("GFX");
+        auto end = [&] {
+            if (c.stuck)
+                enemy.Stick(gfx.GetTransform());
+            else
+                enemy.Die();
+        };
+        if (c.endedBeforeFreeze)
+            end();
+        enemy.Freeze();
+        EXPECT_EQ(BodyColor(enemy), w.chaser.FreezeColor);
+        if (!c.endedBeforeFreeze)
+            end();
+        w.player.world.StepSeconds(1.2f);
+        EXPECT_FALSE(enemy.IsFrozen());
+        EXPECT_EQ(BodyColor(enemy), c.stuck ? alive : w.chaser.DeadColor);
+    }
 }
 
 TEST(Enemy, AnEffectorKillsOnTouchOrOnlyWhenFastEnough)

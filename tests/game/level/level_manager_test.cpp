@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -36,7 +37,7 @@ platform::AttributionTokens Tokens()
 
 // A build of `scenes` scenes (the start scene and levels 1 ..), a catalogue of `levels` records (level k plays
 // scene k + 1) in two themes, and the manager in the start scene.
-void WriteGame(const TempContent& c, int scenes, int levels)
+void WriteGame(const TempContent& c, int scenes, int levels, const std::string& firstEntry = "")
 {
     std::string list = "\"start\"";
     for (int i = 1; i < scenes; ++i) {
@@ -54,7 +55,8 @@ void WriteGame(const TempContent& c, int scenes, int levels)
         catalogue += std::string(k ? ", " : "") + "{\"record\": \"levels/l" + std::to_string(k) + "\"}";
     }
     c.Write("scenes/start.json", R"({"objects": [{"name": "LevelManager", "components": [{"type": "LevelManager",
-        "LevelConcepts": [{"record": "themes/snow"}, {"record": "themes/ice"}], "LevelDatas": [)" + catalogue + "]}]}]}");
+        "LevelConcepts": [{"record": "themes/snow"}, {"record": "themes/ice"}], "LevelDatas": [)" + firstEntry + catalogue +
+        "]}]}]}");
 }
 
 struct Game {
@@ -174,6 +176,74 @@ TEST_F(Levels, ARestartSendsNoStartEventAndAPassWithAVideoAdvancesWithoutComplet
     EXPECT_EQ(store.GetInt(LevelManager::LEVEL), 1);
     EXPECT_EQ(platform::SceneManager::ActiveScene().Name(), "level_2");
     EXPECT_EQ(game.Events().back(), "start1");
+}
+
+TEST_F(Levels, ALevelEndsOnceSoTheDeclineReplaysItUnderTheSameIndex)
+{
+    WriteGame(content, 4, 3);
+    Game game(content, store);
+    LevelManager& m = LevelManager::Instance();
+    int completed = 0;
+    platform::Subscription sub = LevelManager::OnLevelCompleted.Add([&](int) { ++completed; });
+    m.LevelFailed();
+    m.CompleteLevel();  // a ball that kills the last enemy after the character died
+    m.LevelFailed();
+    EXPECT_EQ(game.Events(), (std::vector<std::string>{"start1", "fail01"}));
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(m.CurrentLevel(), 0);
+    EXPECT_EQ(store.GetInt(LevelManager::LEVEL, 0), 0);
+
+    m.RestartCurrentLevel();  // the decline button
+    game.world.Step();
+    EXPECT_EQ(m.CurrentLevel(), 0);
+    EXPECT_EQ(platform::SceneManager::ActiveScene().Name(), "level_1");
+    m.CompleteLevel();  // the replay is a new attempt
+    EXPECT_EQ(completed, 1);
+    EXPECT_EQ(store.GetInt(LevelManager::LEVEL, -1), 1);
+}
+
+TEST_F(Levels, AStoredLevelBelowZeroOrAnEmptyCatalogueEntryFallsBackWithOneLogLine)
+{
+    struct Case {
+        const char* name;
+        int stored;
+        const char* firstEntry;
+        const char* logged;
+    } cases[] = {
+        {"a hand-edited level", -5, "", "Stored level -5 is below 0"},
+        {"the level a wrap left behind", std::numeric_limits<int>::min(), "", "is below 0"},
+        {"a null catalogue entry", 0, "null, ", "empty catalogue entries are left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempContent folder;
+        WriteGame(folder, 4, 3, c.firstEntry);
+        platform::MemoryStore s;
+        s.SetInt(LevelManager::LEVEL, c.stored);
+        Game game(folder, s);
+        LevelManager& m = LevelManager::Instance();
+        EXPECT_EQ(m.CurrentLevel(), 0);
+        EXPECT_EQ(m.CurrentLevelData(), game.Level(0));
+        EXPECT_EQ(platform::SceneManager::ActiveScene().Name(), "level_1");
+        EXPECT_EQ(game.world.Log().Count(c.logged), 1);
+        m.CompleteLevel();
+        EXPECT_EQ(s.GetInt(LevelManager::LEVEL), 1);
+    }
+}
+
+TEST_F(Levels, CompletingAtTheLargestIndexNeverWrapsBelowZero)
+{
+    WriteGame(content, 4, 3);
+    store.SetInt(LevelManager::LEVEL, std::numeric_limits<int>::max());
+    Game game(content, store);
+    LevelManager& m = LevelManager::Instance();
+    m.CompleteLevel();
+    EXPECT_EQ(m.CurrentLevel(), std::numeric_limits<int>::max());
+    EXPECT_EQ(store.GetInt(LevelManager::LEVEL), std::numeric_limits<int>::max());
+    m.PassLevelWithAd();
+    game.world.Step();
+    EXPECT_EQ(m.CurrentLevel(), std::numeric_limits<int>::max());
+    EXPECT_NE(m.CurrentLevelData(), nullptr) << "past the catalogue a level is still drawn";
 }
 
 TEST_F(Levels, AOneLevelCataloguePastItsEndLoadsThatLevel)

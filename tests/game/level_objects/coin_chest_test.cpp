@@ -8,7 +8,7 @@
 #include "platform/animation/animator.h"
 #include "platform/graphics/particle_system.h"
 #include "platform/physics/collider.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/services/haptics.h"
 #include "tests/game/level_objects/level_objects_fixture.h"
 #include "tests/game/player/player_world.h"
@@ -69,6 +69,7 @@ struct ChestWorld {
         chest->CoinSpawnPoint = &spawn;
         c.SetActive(true);
         w.world.Step();
+        w.Player().LevelStart();
         coinsAtStart = Managers::StatsManager::Instance().CoinAmount();
         platform::Haptics::ClearRecord();
     }

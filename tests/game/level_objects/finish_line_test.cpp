@@ -10,7 +10,7 @@
 #include "game/level_objects/finish_line.h"
 #include "game/ui/ui_manager_lumo.h"
 #include "platform/physics/collider.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/store/store.h"
 #include "tests/game/level_objects/level_objects_fixture.h"
 #include "tests/game/player/player_world.h"
@@ -42,6 +42,7 @@ struct FinishWorld {
             finish->coinsParentPrefab = &rolvand::testing::MakeCoinGroupTemplate(w.world.World(), groupCoins);
         o.SetActive(true);
         w.world.Step();
+        w.Player().LevelStart();
     }
 
     // The coins of the spawned group, in order.
@@ -142,6 +143,59 @@ TEST(FinishLine, ALevelCompletesOnceWhateverTriggersItAndInWhatOrder)
         EXPECT_EQ(f.completions.count, 1);
         EXPECT_EQ(f.StoredLevel(), 1);
     }
+}
+
+TEST(FinishLine, AnAttemptEndsOnceCompletedOrFailedAndAFallBeforeTheFinishGivesNoControlBack)
+{
+    using Step = std::function<void(FinishWorld&)>;
+    const Step finish = [](FinishWorld& f) { f.finish->FinishLevel(); };
+    const Step die = [](FinishWorld& f) { f.w.Player().Die(); };  // a deadly volume
+    const Step hit = [](FinishWorld& f) {
+        f.w.SpawnEnemy(f.w.Player().GetTransform().Position());
+        f.w.world.Step();
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool completed;
+    };
+    const Case cases[] = {
+        {"the last enemy cleaned after a deadly volume", {die, finish}, false},
+        {"a moving slab after the finish line", {finish, die}, true},
+        {"a hit after the finish line", {finish, hit}, true},
+        {"a hit, then the finish line while down", {hit, finish}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FinishWorld f;
+        int died = 0;
+        platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
+        for (const Step& step : c.steps)
+            step(f);
+        f.w.world.StepSeconds(2.5f);  // past both waits of any fall
+        EXPECT_EQ(f.completions.count, c.completed ? 1 : 0);
+        EXPECT_EQ(died, c.completed ? 0 : 1);
+        EXPECT_EQ(f.w.Player().IsLevelCompleted(), c.completed);
+        EXPECT_EQ(f.w.Player().IsDead(), !c.completed);
+        EXPECT_EQ(f.StoredLevel(), c.completed ? 1 : 0);
+        EXPECT_FALSE(f.w.Player().IsPlayerControlled()) << "the attempt is over";
+    }
+}
+
+TEST(FinishLine, NothingEndsTheLevelBeforeTheFirstTouch)
+{
+    PlayerWorld w;
+    CompletionCounter completions;
+    SceneObject& o = SceneObject::Create("FinishLine");
+    auto& finish = o.AddComponent<InGame::FinishLine>();
+    w.world.Step();
+    Enemy::EnemySpawner::OnAllEnemiesCleaned.Raise();  // say a trap took every enemy on the main menu
+    finish.FinishLevel();
+    EXPECT_EQ(completions.count, 0);
+    EXPECT_FALSE(w.Player().IsLevelCompleted());
+    w.Player().LevelStart();
+    finish.FinishLevel();
+    EXPECT_EQ(completions.count, 1);
 }
 
 TEST(FinishLine, ThePanelOpensOneSecondAfterTheFinishWithTheConfettiAtTheCharactersDepth)

@@ -4,7 +4,7 @@
 
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
-#include "platform/runtime/event.h"
+#include "platform/base/event.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
 

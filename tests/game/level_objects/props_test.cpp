@@ -53,6 +53,7 @@ public:
 TEST(Killer, AMovingPlaneThatReachesMinus200JumpsTo400InTheSameFrame)
 {
     PlayerWorld w;
+    w.Player().LevelStart();
     InGame::Killer& k = MakeVolume<InGame::Killer>("Plane", {3.0f, -1.0f, -198.5f});
     k.movePlane = true;
     k.moveSpeed = 50.0f;  // one unit a frame
@@ -67,6 +68,7 @@ TEST(Killer, AMovingPlaneThatReachesMinus200JumpsTo400InTheSameFrame)
 TEST(Killer, TheCharacterTouchingItDiesOnceAndTheCameraStopsFollowingAndEnemiesDieToo)
 {
     PlayerWorld w;
+    w.Player().LevelStart();
     auto& rig = w.camera->Owner().AddComponent<Pelmora::Core::Cameraman>();
     int failed = 0;
     platform::Subscription s = Character::Character::OnDied.Add([&] { ++failed; });
@@ -79,6 +81,28 @@ TEST(Killer, TheCharacterTouchingItDiesOnceAndTheCameraStopsFollowingAndEnemiesD
     EXPECT_TRUE(enemy.IsDead()) << "an enemy inside the volume";
     w.Player().GetTransform().SetPosition({0.0f, 0.0f, 5.5f});  // the body falls on into the second pit
     w.world.Step(5);
+    EXPECT_EQ(failed, 1);
+}
+
+TEST(Killer, BeforeTheFirstTouchAPlaneNeitherMovesNorKillsAndFromItOnDoesBoth)
+{
+    PlayerWorld w;
+    int failed = 0;
+    platform::Subscription s = Character::Character::OnDied.Add([&] { ++failed; });
+    Enemy::Enemy& enemy = w.SpawnEnemy({-6.0f, 0.0f, 6.0f});
+    // A plane about to sweep over the enemy and then the idle character.
+    InGame::Killer& plane = MakeVolume<InGame::Killer>("Plane", {0.0f, 0.5f, 8.0f}, {20.0f, 2.0f, 1.0f}, true);
+    plane.movePlane = true;
+    plane.moveSpeed = 5.0f;
+    w.world.StepSeconds(4.0f);
+    EXPECT_FLOAT_EQ(plane.GetTransform().Position().z, 8.0f);
+    EXPECT_FALSE(enemy.IsDead());
+    EXPECT_EQ(failed, 0);
+
+    w.Player().LevelStart();
+    w.world.StepSeconds(2.0f);
+    EXPECT_LT(plane.GetTransform().Position().z, 0.0f);
+    EXPECT_TRUE(enemy.IsDead());
     EXPECT_EQ(failed, 1);
 }
 

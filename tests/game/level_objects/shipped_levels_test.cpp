@@ -54,6 +54,12 @@ struct ShippedLevel : ::testing::Test {
         ASSERT_EQ(platform::SceneManager::ActiveScene().Name(), scene);
         ASSERT_NE(Character::Character::Instance(), nullptr) << "the level spawns the character";
     }
+    // The first touch of the main menu: from here on the level can end (and its enemies chase).
+    void OpenAndStart(const std::string& scene)
+    {
+        Open(scene);
+        Hero().LevelStart();
+    }
 
     Character::Character& Hero() { return *Character::Character::Instance(); }
     void Teleport(glm::vec3 position) { Hero().GetTransform().SetPosition(position); }
@@ -100,7 +106,7 @@ TEST_F(ShippedLevel, EveryLevelEndsAtOneFinishLineOnTheGroundAheadAndCrossingItC
              "forest_traps_01", "forest_bonus_01", "night_traps_01", "night_wave_01", "night_chest_01",
              "night_gauntlet_01", "night_wave_02"}) {
         SCOPED_TRACE(scene);
-        Open(scene);
+        OpenAndStart(scene);
         const auto lines = platform::FindObjectsOfType<InGame::FinishLine>();
         ASSERT_EQ(lines.size(), 1u);
         InGame::FinishLine& finish = *lines.front();
@@ -209,7 +215,7 @@ TEST_F(ShippedLevel, TheWallButtonBreaksItsWall)
 // completes the level, and not a coin before.
 TEST_F(ShippedLevel, TheBonusLevelsLastCoinCompletesItOnce)
 {
-    Open("bonus_01");
+    OpenAndStart("bonus_01");
     InGame::FinishLine& finish = *platform::FindObjectOfType<InGame::FinishLine>();
     ASSERT_TRUE(finish.isBonusLevel);
     ASSERT_NE(finish.CoinGroup(), nullptr);
@@ -243,7 +249,7 @@ TEST_F(ShippedLevel, TheBonusLevelsLastCoinCompletesItOnce)
 // completes the level; crossing the line afterwards does not complete it again.
 TEST_F(ShippedLevel, TheChestPaysAHundredCoinsFromItsPoolAndCompletesTheLevelOnce)
 {
-    Open("chest_01");
+    OpenAndStart("chest_01");
     Market::CoinChest& chest = *platform::FindObjectOfType<Market::CoinChest>();
     ASSERT_TRUE(chest.CoinPool);
     EXPECT_GE(chest.CoinPool->IdleCount(), chest.CoinSpawnCount);
@@ -267,7 +273,7 @@ TEST_F(ShippedLevel, TheChestPaysAHundredCoinsFromItsPoolAndCompletesTheLevelOnc
 // holds the level; cleaning zone 1 completes it.
 TEST_F(ShippedLevel, TheBridgeShowsItsCoinsWhenItsZoneIsCleanedAndTheLastZoneEndsTheLevel)
 {
-    Open("props_01");
+    OpenAndStart("props_01");
     const InGame::Bridge& bridge = *platform::FindObjectOfType<InGame::Bridge>();
     ASSERT_TRUE(bridge.CoinsParent);
     EXPECT_FALSE(bridge.CoinsParent->ActiveSelf());

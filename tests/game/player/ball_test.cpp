@@ -4,7 +4,7 @@
 
 #include "game/player/ball.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "tests/game/player/player_world.h"
 

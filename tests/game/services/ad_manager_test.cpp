@@ -56,6 +56,19 @@ TEST_F(RewardedVideo, ClosedEarlyPaysNothingAndAsksForTheNextVideo)
     EXPECT_EQ(LevelManager::Instance().CurrentLevel(), 3);
 }
 
+TEST(AdManager, AVideoThatFailsToShowPaysNothingAndGivesTheMusicBack)
+{
+    UiWorld w{{.level = 3, .videoShows = false}};
+    w.Ui().OpenLevelFailedPanel();
+    w.world.Step();
+    w.Ui().RewardedAdWatch();
+    w.world.Step(3);
+    EXPECT_TRUE(w.world.Log().Contains("<AMRSDK> OnVideoFailToShow"));
+    EXPECT_FALSE(w.adProvider->IsShowing());
+    EXPECT_EQ(LevelManager::Instance().CurrentLevel(), 3);
+    EXPECT_FLOAT_EQ(w.music->Volume, 0.4f);
+}
+
 TEST(AdManager, ShowAdWithoutARewardShowsNothingAndGoesOnByTheOutcome)
 {
     UiWorld w;

@@ -16,7 +16,7 @@
 #include "platform/graphics/particle_system.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "tests/game/level_objects/level_objects_fixture.h"
 #include "tests/game/player/player_world.h"

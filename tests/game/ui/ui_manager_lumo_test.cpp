@@ -4,7 +4,7 @@
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
 #include "game/player/character.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "platform/ui/rect_transform.h"
 #include "tests/game/ui/ui_world.h"

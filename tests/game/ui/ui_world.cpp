@@ -85,6 +85,7 @@ UiWorld::UiWorld(Options options)
     local.loadSeconds = 0.05f;
     local.videoSeconds = 2.0f;
     local.failLoad = !options.videoReady;
+    local.failShow = !options.videoShows;
     platform::ServicesConfig::SetCurrent(platform::ServicesConfig(ids, std::nullopt, local));
     adProvider = &platform::AdService::Current().UseLocalProvider(local);
 

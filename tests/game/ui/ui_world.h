@@ -34,6 +34,7 @@ struct UiWorld {
         int level = 0;
         int coins = 0;
         bool videoReady = true;   // whether a rewarded video will have loaded when the UI starts
+        bool videoShows = true;   // whether a loaded video manages to show
         bool withMainMenu = true; // the first-touch handler
     };
 

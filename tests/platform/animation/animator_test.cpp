@@ -5,7 +5,7 @@
 
 #include "platform/animation/animation_library.h"
 #include "platform/animation/animator.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "tests/support/test_world.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/scene/scene_object.h"
 
 namespace content_test {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "tests/platform/navigation/navigation_level.h"
 #include "tests/support/test_world.h"
 

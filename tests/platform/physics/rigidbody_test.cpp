@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/physics/physics_world.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "tests/platform/physics/physics_scene.h"
 #include "tests/support/test_world.h"

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/input/input.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "tests/support/test_world.h"
 
@@ -25,7 +28,63 @@ protected:
     void OnAppPause(bool p) override { paused = p; }
 };
 
+// Each writes the hooks it overrides to one log, by name, so the order the runtime calls them in shows.
+std::vector<std::string> g_calls;
+
+class FrameOnly : public Behaviour {
+protected:
+    void OnFrame() override { g_calls.push_back("F " + Owner().Name()); }
+};
+
+class LateOnly : public Behaviour {
+protected:
+    void OnLateFrame() override { g_calls.push_back("L " + Owner().Name()); }
+};
+
+class EveryStep : public Behaviour {
+protected:
+    void OnPhysicsStep() override { g_calls.push_back("P " + Owner().Name()); }
+    void OnFrame() override { g_calls.push_back("F " + Owner().Name()); }
+    void OnLateFrame() override { g_calls.push_back("L " + Owner().Name()); }
+};
+
+class NoStep : public Behaviour {};
+
+std::vector<std::string> StepAndTakeCalls(TestWorld& world)
+{
+    g_calls.clear();
+    world.Step();
+    return g_calls;
+}
+
 }  // namespace
+
+TEST(Frame, StepHooksRunInTheOrderTheBehavioursBecameActiveThroughDisablingAndDestroying)
+{
+    using Calls = std::vector<std::string>;
+    TestWorld world(0.02f);  // one physics step a frame
+    Behaviour& a = SceneObject::Create("a").AddComponent<FrameOnly>();
+    SceneObject::Create("b").AddComponent<LateOnly>();
+    Behaviour& c = SceneObject::Create("c").AddComponent<EveryStep>();
+    SceneObject::Create("n").AddComponent<NoStep>();
+    Behaviour& d = SceneObject::Create("d").AddComponent<FrameOnly>();
+    world.Step();  // starts them; the hooks they leave empty are found out and dropped
+    const Calls all = {"P c", "F a", "F c", "F d", "L b", "L c"};
+    EXPECT_EQ(StepAndTakeCalls(world), all);
+    EXPECT_EQ(StepAndTakeCalls(world), all);
+
+    // Disabling one after the dropped ones takes out that one only; enabled again, it steps last.
+    c.SetEnabled(false);
+    EXPECT_EQ(StepAndTakeCalls(world), (Calls{"F a", "F d", "L b"}));
+    c.SetEnabled(true);
+    EXPECT_EQ(StepAndTakeCalls(world), (Calls{"P c", "F a", "F d", "F c", "L b", "L c"}));
+
+    // A behaviour whose type left a hook empty does not get it back by being switched off and on.
+    a.Owner().SetActive(false);
+    a.Owner().SetActive(true);
+    DestroyImmediate(d.Owner());
+    EXPECT_EQ(StepAndTakeCalls(world), (Calls{"P c", "F c", "F a", "L b", "L c"}));
+}
 
 TEST(Frame, FixedStepsFollowGameTimeAndASlowFrameIsCapped)
 {

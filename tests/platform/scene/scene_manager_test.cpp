@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/content/content_database.h"
-#include "platform/runtime/random.h"
-#include "platform/runtime/time.h"
+#include "platform/base/random.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "tests/support/temp_content.h"
 #include "tests/support/test_world.h"

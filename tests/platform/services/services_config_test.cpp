@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "platform/services/services_config.h"
 #include "tests/platform/store/temporary_directory.h"
 

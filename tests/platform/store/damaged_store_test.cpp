@@ -3,7 +3,7 @@
 
 #include "platform/store/sqlite_store.h"
 
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 #include "tests/platform/store/temporary_directory.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "platform/graphics/camera.h"
 #include "platform/graphics/mesh_renderer.h"
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
 #include "platform/tween/tween_engine.h"

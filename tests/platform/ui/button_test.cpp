@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas_group.h"

@@ -1,4 +1,4 @@
-#include "platform/runtime/random.h"
+#include "platform/base/random.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/runtime/time.h"
+#include "platform/base/time.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "platform/runtime/routine.h"
+#include "platform/base/routine.h"
 
 #include <cstdio>
 #include <exception>
 
-#include "platform/runtime/log.h"
-#include "platform/runtime/routine_scheduler.h"
-#include "platform/runtime/time.h"
+#include "platform/base/log.h"
+#include "platform/base/routine_scheduler.h"
+#include "platform/base/time.h"
 
 namespace platform {
 

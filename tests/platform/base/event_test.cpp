@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/runtime/event.h"
-#include "platform/runtime/random.h"
+#include "platform/base/event.h"
+#include "platform/base/random.h"
 
 using namespace platform;
 

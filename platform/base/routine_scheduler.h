@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/runtime/routine.h"
-#include "platform/scene/object.h"
+#include "platform/base/routine.h"
+#include "platform/base/object.h"
 
 namespace platform {
 

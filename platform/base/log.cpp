@@ -1,12 +1,15 @@
-#include "platform/runtime/log.h"
+#include "platform/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace platform {
 namespace {
 
+// Lines may come from any thread (a background job's failure, say): one at a time.
 struct LogState {
+    std::mutex lock;
     bool echo = true;
     bool echoInfo = true;
     std::vector<LogCapture*> captures;
@@ -36,6 +39,7 @@ void Log::Error(std::string_view line) { Write(LogLevel::Error, line); }
 void Log::Write(LogLevel level, std::string_view line)
 {
     LogState& s = State();
+    std::lock_guard guard(s.lock);
     if (s.echo && (level != LogLevel::Info || s.echoInfo))
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
     for (LogCapture* capture : s.captures)
@@ -46,10 +50,15 @@ void Log::SetEcho(bool enabled) { State().echo = enabled; }
 bool Log::EchoEnabled() { return State().echo; }
 void Log::SetEchoInfo(bool enabled) { State().echoInfo = enabled; }
 
-LogCapture::LogCapture() { State().captures.push_back(this); }
+LogCapture::LogCapture()
+{
+    std::lock_guard guard(State().lock);
+    State().captures.push_back(this);
+}
 
 LogCapture::~LogCapture()
 {
+    std::lock_guard guard(State().lock);
     auto& captures = State().captures;
     captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
 }

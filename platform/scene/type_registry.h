@@ -25,8 +25,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
-#include "platform/content/record.h"
-#include "platform/content/value_types.h"
+#include "platform/scene/record.h"
+#include "platform/scene/value_types.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
 

@@ -1,9 +1,9 @@
-#include "platform/content/value_types.h"
+#include "platform/scene/value_types.h"
 
 #include <algorithm>
 
-#include "platform/content/type_registry.h"
-#include "platform/runtime/log.h"
+#include "platform/scene/type_registry.h"
+#include "platform/base/log.h"
 #include "platform/scene/scene_object.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/content/type_registry.h"
+#include "platform/scene/type_registry.h"
 
 #include <cxxabi.h>
 

@@ -1,0 +1,242 @@
+// Following the scene: before a step or a query the Bullet world takes the poses, world scales, shape fields and
+// layers the scene has now; after a step the bodies write their poses back.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "platform/physics/physics_world_impl.h"
+#include "platform/base/time.h"
+#include "platform/scene/scene_object.h"
+
+namespace platform {
+
+btTransform PhysicsWorld::Impl::BodyPose(const Rigidbody::Internal& b) const
+{
+    if (const Rigidbody* rb = ResolveBody(b))
+        return PoseOf(rb->GetTransform());
+    return b.rigid->getWorldTransform();
+}
+
+void PhysicsWorld::Impl::Sync(bool step)
+{
+    FlushPending();
+    if (matrixChanged) {
+        matrixChanged = false;
+        for (auto& c : colliders)
+            if (c->place == Collider::Internal::Place::Own) {
+                SetHandleLayers(*c, 1u << c->layer);
+                RemoveOwnObject(*c);
+                AddOwnObject(*c);
+            }
+        for (auto& b : bodies)
+            if (b->inWorld) {
+                SetHandleLayers(*b, b->layerBits);
+                RefreshBody(*b);
+            }
+    }
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        if (bodies[i]->inWorld)
+            SyncBody(*bodies[i], step);
+    for (std::size_t i = 0; i < colliders.size(); ++i)
+        if (colliders[i]->place != Collider::Internal::Place::None)
+            SyncCollider(*colliders[i]);
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        Rigidbody::Internal& b = *bodies[i];
+        if (b.compoundDirty)
+            RebuildCompound(b);
+        if (b.triggers.empty())
+            continue;
+        const btTransform pose = b.rigid->getWorldTransform();
+        for (Collider::Internal* c : b.triggers) {
+            c->object->setWorldTransform(pose * c->localToBody);
+            if (!step)
+                world.updateSingleAabb(c->object.get());
+        }
+    }
+    retiredShapes.clear();
+    retiredCompounds.clear();
+    // An IsTrigger switched by code changes where the collider lives.
+    FlushPending();
+    SyncJoints();
+    syncedChanges = Transform::ChangeCount();
+}
+
+void PhysicsWorld::Impl::SyncBody(Rigidbody::Internal& b, bool step)
+{
+    Rigidbody* rb = ResolveBody(b);
+    if (!rb)
+        return;
+    ApplySettings(b, *rb);
+    if (!b.inWorld)
+        return;
+    Transform& t = rb->GetTransform();
+    if (b.hasMovePosition || b.hasMoveRotation) {
+        t.SetPositionAndRotation(b.hasMovePosition ? b.movePosition : t.Position(),
+            b.hasMoveRotation ? b.moveRotation : t.Rotation());
+        b.hasMovePosition = b.hasMoveRotation = false;
+    }
+    if (t.Version() != b.version) {
+        b.version = t.Version();
+        const btTransform pose = PoseOf(t);
+        b.rigid->setWorldTransform(pose);
+        if (!step && b.inBullet)
+            world.updateSingleAabb(b.rigid.get());  // a step updates the bounds of what is awake itself
+        if (!b.kinematic) {
+            // Moved by code: a teleport, drawn where it is rather than swept from where it was.
+            b.rigid->setInterpolationWorldTransform(pose);
+            b.rigid->activate(true);
+            b.previousPosition = b.currentPosition = t.Position();
+            b.previousRotation = b.currentRotation = t.Rotation();
+        }
+    }
+    if (!step)
+        return;
+    const float dt = Time::FixedDeltaTime();
+    if (b.kinematic) {
+        const glm::vec3 position = t.Position();
+        b.stepVelocity = dt > 0.0f ? (position - b.currentPosition) / dt : glm::vec3(0.0f);
+        b.previousPosition = b.currentPosition = position;
+        b.previousRotation = b.currentRotation = t.Rotation();
+        b.linearChange = b.angularChange = glm::vec3(0.0f);
+        return;
+    }
+    const bool pushed = b.linearChange != glm::vec3(0.0f) || b.angularChange != glm::vec3(0.0f);
+    if (pushed)
+        b.rigid->activate(true);
+    if (b.rigid->getActivationState() != ISLAND_SLEEPING) {
+        glm::vec3 v = ToGlm(b.rigid->getLinearVelocity()) + b.linearChange;
+        if (rb->_useGravity)
+            v += gravity * dt;
+        v /= 1.0f + std::max(rb->_drag, 0.0f) * dt;
+        v *= ToGlm(b.rigid->getLinearFactor());
+        glm::vec3 w = ToGlm(b.rigid->getAngularVelocity()) + b.angularChange;
+        w /= 1.0f + std::max(rb->_angularDrag, 0.0f) * dt;
+        w *= ToGlm(b.rigid->getAngularFactor());
+        b.rigid->setLinearVelocity(ToBt(v));
+        b.rigid->setAngularVelocity(ToBt(w));
+    }
+    b.linearChange = b.angularChange = glm::vec3(0.0f);
+    b.stepVelocity = ToGlm(b.rigid->getLinearVelocity());
+}
+
+void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
+{
+    Collider* collider = ResolveCollider(c);
+    if (!collider) {
+        MarkPending(c);
+        return;
+    }
+    if (collider->IsTrigger != c.isTrigger) {
+        MarkPending(c);
+        return;
+    }
+    const int layer = collider->Owner().Layer();
+    if (layer != c.layer) {
+        c.layer = layer;
+        SetHandleLayers(c, 1u << layer);
+        if (c.place == Collider::Internal::Place::Own) {
+            RemoveOwnObject(c);
+            AddOwnObject(c);
+        } else {
+            c.body->compoundDirty = true;  // the body's layers are its children's
+        }
+    }
+    const Transform& t = collider->GetTransform();
+    const bool moved = t.Version() != c.version;
+    ShapeParams params = ReadParams(*collider, c.params.scale);
+    if (moved) {
+        c.version = t.Version();
+        params.scale = glm::abs(t.LossyScale());
+    }
+    if (!(params == c.params)) {
+        c.params = params;
+        RebuildShape(c);
+    }
+    if (!moved)
+        return;
+    const btTransform pose = ColliderPose(*collider);
+    if (!c.body) {
+        c.object->setWorldTransform(pose);
+        world.updateSingleAabb(c.object.get());
+        return;
+    }
+    const btTransform local = BodyPose(*c.body).inverse() * pose;
+    if (NearlyEqual(local, c.localToBody))
+        return;
+    c.localToBody = local;
+    if (c.place != Collider::Internal::Place::Compound || c.body->compoundDirty)
+        return;
+    if (c.body->direct || !c.body->compound) {
+        c.body->compoundDirty = true;  // it no longer sits at the body's origin
+    } else {
+        c.body->compound->updateChildTransform(c.childIndex, local, true);
+        c.body->rigid->activate(true);
+    }
+}
+
+void PhysicsWorld::Impl::RebuildShape(Collider::Internal& c)
+{
+    Collider* collider = ResolveCollider(c);
+    if (c.params.shape == ColliderShape::Sphere && c.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        // A growing ball changes every step; Bullet reads a sphere's radius as it goes, so it grows in place
+        // and keeps its pairs and their contact points.
+        static_cast<btSphereShape*>(c.shape.get())->setUnscaledRadius(SphereRadius(c.params, collider->Owner()));
+        if (c.place == Collider::Internal::Place::Own) {
+            world.updateSingleAabb(c.object.get());
+            return;
+        }
+        Rigidbody::Internal& b = *c.body;
+        if (b.compound && !b.compoundDirty)
+            b.compound->updateChildTransform(c.childIndex, c.localToBody, true);
+        if (Rigidbody* rb = ResolveBody(b))
+            UpdateMass(b, *rb);
+        if (b.inBullet)
+            world.updateSingleAabb(b.rigid.get());
+        return;
+    }
+    auto shape = MakeShape(c.params, collider->Owner());
+    shape->setUserPointer(&c);
+    retiredShapes.push_back(std::move(c.shape));
+    c.shape = std::move(shape);
+    if (c.place == Collider::Internal::Place::Compound) {
+        c.body->compoundDirty = true;
+        return;
+    }
+    c.object->setCollisionShape(c.shape.get());
+    // The pair's cached algorithms know the old shape; the pairs themselves stay.
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(c.object->getBroadphaseHandle(), &dispatcher);
+    world.updateSingleAabb(c.object.get());
+}
+
+void PhysicsWorld::Impl::PrepareQuery()
+{
+    if (dispatching)
+        return;  // the world stands as the step left it until the dispatch is over
+    if (!pendingBodies.empty() || !pendingColliders.empty() || syncedChanges != Transform::ChangeCount())
+        Sync(false);
+}
+
+void PhysicsWorld::Impl::WriteBack()
+{
+    for (auto& owned : bodies) {
+        Rigidbody::Internal& b = *owned;
+        if (!b.inWorld || b.kinematic)
+            continue;
+        Rigidbody* rb = ResolveBody(b);
+        if (!rb)
+            continue;
+        b.previousPosition = b.currentPosition;
+        b.previousRotation = b.currentRotation;
+        if (b.rigid->getActivationState() == ISLAND_SLEEPING)
+            continue;
+        const btTransform& pose = b.rigid->getWorldTransform();
+        b.currentPosition = ToGlm(pose.getOrigin());
+        b.currentRotation = glm::normalize(ToGlm(pose.getRotation()));
+        Transform& t = rb->GetTransform();
+        t.SetPositionAndRotation(b.currentPosition, b.currentRotation);
+        b.version = t.Version();
+    }
+}
+
+}  // namespace platform
