@@ -433,9 +433,9 @@ bool ReadValue(void* value, const ValueType& type, const Json& j, const std::str
         if (!j.is_array()) return fail("a list");
         if (j.size() > MAX_LIST_LENGTH)
             return fail("a list of at most " + std::to_string(MAX_LIST_LENGTH) + " entries");
-        // In a list a type requires, a null reference is a hole every reader would have to step around.
+        // Where a type says so, a null in a list of references is a hole every reader would have to step around.
         const FieldKind element = type.element->kind;
-        const bool references = rules && rules->required &&
+        const bool references = rules && rules->noNullEntries &&
                                 (element == FieldKind::ObjectRef || element == FieldKind::ComponentRef ||
                                     element == FieldKind::RecordRef);
         type.resize(value, j.size());

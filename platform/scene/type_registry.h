@@ -77,6 +77,8 @@ struct FieldRules {
     bool sceneIndex = false;
     // A reference that may not be null, a list that may not be empty, where content gives them.
     bool required = false;
+    // A list of references that may hold no null entry.
+    bool noNullEntries = false;
     // An object reference (a template) whose object must carry a component of this type.
     std::string component;
 };
@@ -188,6 +190,11 @@ public:
     TypeBuilder& Required()
     {
         Last().required = true;
+        return *this;
+    }
+    TypeBuilder& NoNullEntries()
+    {
+        Last().noNullEntries = true;
         return *this;
     }
     TypeBuilder& WithComponent(std::string componentType)

@@ -34,6 +34,7 @@ void Catalogue::Reflect(platform::TypeBuilder<Catalogue>& t)
 {
     t.Field("Kinds", &Catalogue::Kinds)
         .Required()
+        .NoNullEntries()
         .Field("Scene", &Catalogue::Scene)
         .SceneIndex()
         .Field("Price", &Catalogue::Price)
