@@ -205,6 +205,12 @@ SceneObject* ResolveObject(const Json& j, const std::string& path, FileContext& 
         ctx.Error(path, "a reference is {\"object\": id} or {\"prefab\": name}, not " + Describe(j));
         return nullptr;
     }
+    // A misspelt key ("componnet") would otherwise be dropped without a word, and the reference mean another thing.
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "object" && it.key() != "prefab" && it.key() != "component") {
+            ctx.Error(path + "." + it.key(), "a reference has no '" + it.key() + "'");
+            return nullptr;
+        }
     if (j.contains("object")) {
         if (!j["object"].is_string()) {
             ctx.Error(path, "an object id is a string");

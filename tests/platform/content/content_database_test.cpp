@@ -215,6 +215,9 @@ TEST_F(ContentTest, MalformedFilesAreRefusedWholeWithTheFileAndPathNamed)
             "project.json: physicsStep: must be a number of seconds within"},
         {"reference resolution of 0", "project.json", R"({"scenes": ["main"], "referenceResolution": [0, 1920]})",
             "project.json: referenceResolution: must be [width, height] in pixels"},
+        {"misspelt key in a reference", "scenes/main.json",
+            R"({"objects": [{"id": "a", "components": [{"type": "Probe", "Partner": {"object": "a", "componnet": "Probe"}}]}]})",
+            "(Probe).Partner.componnet: a reference has no 'componnet'"},
         // Rules a type sets on its fields.
         {"null in a reference list", "records/levels.json", R"({"type": "Catalogue", "Kinds": [null]})",
             "records/levels.json: .Kinds[0]: a list of references holds no null entries"},
