@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "app/offscreen.h"
 #include "game/autoplay/autoplay_session.h"
 #include "platform/input/input.h"
 #include "platform/base/log.h"
@@ -15,14 +16,21 @@ constexpr int EXIT_RUNTIME_ERROR = 1;
 constexpr int DEFAULT_LEVELS = 1;
 }  // namespace
 
-int RunAutoplay(platform::Runtime& runtime, int levels, std::ostream& out)
+int RunAutoplay(platform::Runtime& runtime, int levels, std::ostream& out, int shotFrame, const std::string& shotFile)
 {
     // The window's screen, so that a run with a window and one without press the same places.
     platform::Input::SetScreenSize(540, 960);
 
     Rolvand::Scripts::Autoplay::AutoplaySession session(runtime, levels > 0 ? levels : DEFAULT_LEVELS, FRAME_TIME);
     session.OnResult = [&out](const Rolvand::Scripts::Autoplay::AutoplayResult& r) { out << r.Line() << std::endl; };
+    int frame = 0;
     while (session.Frame()) {
+        if (!shotFile.empty() && ++frame >= shotFrame) {
+            const bool saved = RenderOffscreen(runtime, 0, shotFile);
+            out << session.Summary() << std::endl;
+            runtime.AppQuit();
+            return saved ? 0 : EXIT_RUNTIME_ERROR;
+        }
     }
     out << session.Summary() << std::endl;
     runtime.AppQuit();

@@ -35,6 +35,7 @@ std::string Usage()
            "  --events            list the tracked attribution events\n"
            "  --autoplay          a bot plays (with --levels N)\n"
            "  --automation        JSON commands on standard input, answers on standard output\n"
+           "  --explore           a random player walks the game and checks its rules (with --steps N)\n"
            "exit codes: 0 success, 1 runtime error, 2 bad arguments or content\n";
 }
 
@@ -68,11 +69,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         else if (a == "--events") cl.events = true;
         else if (a == "--autoplay") cl.autoplay = true;
         else if (a == "--automation") cl.automation = true;
+        else if (a == "--explore") cl.explore = true;
         else if (a == "--help" || a == "-h") cl.help = true;
         else if (a == "--frames") { if (!number(1, 1'000'000'000, n)) return std::nullopt; cl.frames = static_cast<int>(n); }
         else if (a == "--seed") { if (!number(0, 0x7fffffffffffffffLL, n)) return std::nullopt; cl.seed = static_cast<std::uint64_t>(n); }
         else if (a == "--level") { if (!number(1, 1'000'000, n)) return std::nullopt; cl.level = static_cast<int>(n); }
         else if (a == "--levels") { if (!number(1, 1'000'000, n)) return std::nullopt; cl.levels = static_cast<int>(n); }
+        else if (a == "--steps") { if (!number(0, 100'000'000, n)) return std::nullopt; cl.steps = static_cast<int>(n); }
         else if (a == "--data-dir") { if (!value(cl.dataDir)) return std::nullopt; }
         else if (a == "--content-dir") { if (!value(cl.contentDir)) return std::nullopt; }
         else if (a == "--scene") {
@@ -92,6 +95,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     }
     if (cl.levels > 0 && !cl.autoplay) {
         error = "--levels goes with --autoplay";
+        return std::nullopt;
+    }
+    if (cl.steps >= 0 && !cl.explore) {
+        error = "--steps goes with --explore";
+        return std::nullopt;
+    }
+    if (static_cast<int>(cl.explore) + static_cast<int>(cl.autoplay) + static_cast<int>(cl.automation) > 1) {
+        error = "choose one of --explore, --autoplay and --automation";
+        return std::nullopt;
+    }
+    if (cl.explore && (cl.level >= 0 || !cl.scene.empty())) {
+        error = "--explore starts where the saved progress points; it takes no --level or --scene";
         return std::nullopt;
     }
     if (cl.level >= 0 && !cl.scene.empty()) {

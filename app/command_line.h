@@ -22,6 +22,8 @@ struct CommandLine {
     bool autoplay = false;
     int levels = 0;
     bool automation = false;
+    bool explore = false;
+    int steps = -1;  // -1: the explorer's default
     bool help = false;
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/automation.h"
 #include "app/autoplay_runner.h"
+#include "app/explore_runner.h"
 #include "app/command_line.h"
 #include "app/offscreen.h"
 #include "app/window_app.h"
@@ -53,7 +54,9 @@ int CheckContent(const std::string& contentDir)
     // The levels are opened only when every file reads: a broken file would be reported again by each level.
     if (errors.empty()) {
         content.Install(runtime.GetWorld());
-        Rolvand::Scripts::LevelDatas::CheckLevels(runtime, errors);
+        Rolvand::Scripts::LevelDatas::CatalogueFigures figures;
+        Rolvand::Scripts::LevelDatas::CheckLevels(runtime, errors, &figures);
+        std::printf("%s", figures.Table().c_str());
     }
     for (const platform::ContentError& e : errors)
         std::printf("%s\n", e.ToString().c_str());
@@ -89,7 +92,7 @@ int Run(const rolvand::app::CommandLine& cl)
     platform::RuntimeSettings settings;
     settings.seed = cl.seed;
     // A screenshot draws offscreen, so it renders even on a machine that is otherwise headless.
-    settings.headless = cl.headless && cl.screenshot.empty();
+    settings.headless = cl.headless && (cl.screenshot.empty() || cl.autoplay);
     platform::Runtime runtime(settings);
 
     platform::ContentDatabase content(contentDir);
@@ -102,8 +105,10 @@ int Run(const rolvand::app::CommandLine& cl)
     }
     content.Install(runtime.GetWorld());
 
-    // The bot plays from a fresh start and leaves the player's progress alone.
-    std::unique_ptr<platform::KeyValueStore> store = cl.autoplay
+    // The bot plays from a fresh start and leaves the player's progress alone; so does the explorer, unless it is
+    // given a data folder of its own to play on.
+    const bool memoryStore = cl.autoplay || (cl.explore && cl.dataDir.empty());
+    std::unique_ptr<platform::KeyValueStore> store = memoryStore
         ? std::make_unique<platform::MemoryStore>()
         : OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
     platform::Store::SetCurrent(store.get());
@@ -156,8 +161,11 @@ int Run(const rolvand::app::CommandLine& cl)
     if (cl.automation) {
         // Answers go to standard output, so the log stays on standard error.
         result = rolvand::app::RunAutomation(runtime, std::cin, std::cout);
+    } else if (cl.explore) {
+        result = rolvand::app::RunExplore(runtime, cl.steps >= 0 ? cl.steps : rolvand::app::DEFAULT_EXPLORE_STEPS, cl.seed, memoryStore ? "in memory" : "in " + cl.dataDir,
+            !memoryStore, std::cout);
     } else if (cl.autoplay) {
-        result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout);
+        result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout, cl.frames, cl.screenshot);
     } else if (!cl.screenshot.empty()) {
         if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;

@@ -26,6 +26,7 @@ void RegisterCoreTypes()
         {"StandartFollow", Cameraman::CameraMode::StandartFollow},
         {"DeadZoneFollow", Cameraman::CameraMode::DeadZoneFollow},
         {"SmoothDampFollow", Cameraman::CameraMode::SmoothDampFollow},
+        {"FramedFollow", Cameraman::CameraMode::FramedFollow},
     });
     platform::RegisterStruct<Cameraman::Constraints>("Constraints");
     platform::RegisterStruct<Cameraman::Boundaries>("Boundaries");

@@ -21,6 +21,7 @@
 #include "game/player/character.h"
 #include "game/player/character_data.h"
 #include "game/player/dynamic_joystick_movement.h"
+#include "game/player/hit_feedback.h"
 #include "game/player/player_input.h"
 #include "game/player/player_spawner.h"
 #include "game/services/ad_manager.h"
@@ -28,10 +29,13 @@
 #include "game/services/audio_manager.h"
 #include "game/services/event_manager.h"
 #include "game/traps/trap_types.h"
+#include "game/ui/first_time_hints.h"
+#include "game/ui/level_pay_counter.h"
 #include "game/ui/market_category_button.h"
 #include "game/ui/market_item_button.h"
 #include "game/ui/progression_map.h"
 #include "game/ui/save_notice.h"
+#include "game/ui/settings_toggle.h"
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/ui_manager_lumo.h"
 #include "game/ui/ui_panel_preview.h"
@@ -60,6 +64,7 @@ void RegisterGameTypes()
     RegisterComponent<Pelmora::Rolvand::DynamicJoystickMovement>("DynamicJoystickMovement");
     RegisterComponent<Character::PlayerInput>("PlayerInput");
     RegisterComponent<Character::PlayerSpawner>("PlayerSpawner");
+    RegisterComponent<Character::HitFeedback>("HitFeedback");
     RegisterComponent<Managers::AudioManager>("AudioManager");
     RegisterComponent<Managers::AdjustEventManager>("AdjustEventManager");
     RegisterComponent<Managers::EventManager>("EventManager");
@@ -82,7 +87,15 @@ void RegisterGameTypes()
     RegisterComponent<Character::MarketItemButton>("MarketItemButton");
     RegisterComponent<UI::MarketCategoryButton>("MarketCategoryButton");
     RegisterComponent<UI::UIMainMenu>("UIMainMenu");
+    RegisterComponent<UI::LevelPayCounter>("LevelPayCounter");
     RegisterComponent<UI::VoiceUIButton>("VoiceUIButton");
+    RegisterEnum<Managers::GameSettings::Switch>("SettingsSwitch", {
+        {"Music", Managers::GameSettings::Switch::Music},
+        {"Effects", Managers::GameSettings::Switch::Effects},
+        {"Haptics", Managers::GameSettings::Switch::Haptics},
+    });
+    RegisterComponent<UI::SettingsToggle>("SettingsToggle");
+    RegisterComponent<UI::FirstTimeHints>("FirstTimeHints");
     RegisterComponent<UI::UIPanelPreview>("UIPanelPreview");
     RegisterComponent<ProgressionMap>("ProgressionMap");
     RegisterComponent<AdManager>("AdManager");

@@ -10,6 +10,7 @@
 #include "platform/scene/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
 #include "platform/ui/on_screen_joystick.h"
 #include "platform/ui/rect_transform.h"
 
@@ -59,11 +60,17 @@ AutoplayBot::Finger AutoplayBot::NextFinger()
 
     if (_finger.pressed)
         return Lift();
+    glm::vec2 closeAt;
+    if (WatchVideo(closeAt))
+        return _pauseFrames > 0 || closeAt.x < 0.0f ? _finger : Tap(closeAt);
     const UI::UIManagerLumo* ui = UI::UIManagerLumo::Instance();
     if (_pauseFrames > 0 || !ui)
         return _finger;
     if (const platform::SceneObject* button = ContinueButton(*ui))
         return Tap(CenterOf(*button));
+    if (_passLostLevel)
+        if (const platform::SceneObject* button = RewardedButton(*ui))
+            return Tap(CenterOf(*button));
     if (const platform::SceneObject* button = DeclineButton(*ui))
         return Tap(CenterOf(*button));
     glm::vec2 at;
@@ -130,6 +137,31 @@ platform::SceneObject* AutoplayBot::DeclineButton(const UI::UIManagerLumo& ui) c
         return nullptr;
     platform::SceneObject* button = ui.noThanksButton.Get();
     return IsShownButton(button) ? button : nullptr;
+}
+
+platform::SceneObject* AutoplayBot::RewardedButton(const UI::UIManagerLumo& ui) const
+{
+    const platform::SceneObject* panel = ui.LevelFailedPanel.Get();
+    if (!panel || !panel->ActiveInHierarchy() || !ui.rewardedButton)
+        return nullptr;
+    platform::SceneObject* button = &ui.rewardedButton->Owner();
+    return IsShownButton(button) ? button : nullptr;
+}
+
+// A rewarded video on the screen: true while it shows. Once its progress bar is full the close button is
+// where the finger goes (`closeAt`); before that `closeAt` is negative and the finger waits.
+bool AutoplayBot::WatchVideo(glm::vec2& closeAt) const
+{
+    const platform::SceneObject* video = platform::FindObject("AdPlaceholder");
+    if (!video)
+        return false;
+    closeAt = glm::vec2(-1.0f);
+    const platform::Transform* bar = video->GetTransform().Find("Backdrop/Progress/Watched");
+    const platform::Transform* close = video->GetTransform().Find("Backdrop/Close");
+    const platform::Image* watched = bar ? bar->Owner().GetComponent<platform::Image>() : nullptr;
+    if (close && watched && watched->FillAmount >= 1.0f && close->Owner().GetComponent<platform::RectTransform>())
+        closeAt = CenterOf(close->Owner());
+    return true;
 }
 
 bool AutoplayBot::IsOpeningScreen(const UI::UIManagerLumo& ui) const

@@ -23,7 +23,8 @@ namespace Rolvand::Scripts::Autoplay {
 // a tap on empty screen leaves the opening menu, a held finger dragged from where it went down works the
 // joystick (screen right is world +x, screen up world +z), lifting it launches the ball, and the level-end
 // panels are answered by tapping their buttons: continue after a win, the decline button (a retry) after a
-// loss. It never calls into the game: what it does reaches the game as pointer input only.
+// loss, or, once told to give a level up, the rewarded video, which it watches to the end and closes. It never
+// calls into the game: what it does reaches the game as pointer input only.
 //
 // Requirements:
 // - Call NextFinger() once before each frame and feed the answer to platform::Input before Runtime::Frame.
@@ -42,6 +43,9 @@ public:
     static constexpr float DRAG_BEYOND_RANGE = 1.1f;
 
     Finger NextFinger();
+    // While set, a level-failed panel is answered with the rewarded video (which passes the level), not a
+    // retry; without a video to show the bot retries and asks again at the next loss.
+    void PassLostLevel(bool pass) { _passLostLevel = pass; }
 
 private:
     Finger Play(const Character::Character& character);
@@ -49,6 +53,8 @@ private:
     Finger Tap(glm::vec2 at);
     platform::SceneObject* ContinueButton(const UI::UIManagerLumo& ui) const;
     platform::SceneObject* DeclineButton(const UI::UIManagerLumo& ui) const;
+    platform::SceneObject* RewardedButton(const UI::UIManagerLumo& ui) const;
+    bool WatchVideo(glm::vec2& closeAt) const;
     bool IsOpeningScreen(const UI::UIManagerLumo& ui) const;
     bool EmptyScreenPoint(glm::vec2& at) const;
     void JoystickPlace(glm::vec2& anchor, float& range) const;
@@ -59,6 +65,7 @@ private:
     glm::vec2 _pressedAt{0.0f};
     bool _tapping = false;
     int _pauseFrames = 0;
+    bool _passLostLevel = false;
 };
 
 }  // namespace Rolvand::Scripts::Autoplay

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/economy/stats_manager.h"
+#include "game/enemies/enemy.h"
 #include "game/level/level_manager.h"
 #include "game/player/character.h"
 #include "platform/input/input.h"
@@ -15,15 +16,20 @@ namespace Rolvand::Scripts::Autoplay {
 
 std::string AutoplayResult::Line() const
 {
-    char line[96];
-    std::snprintf(line, sizeof line, "level %d: %s in %.1f s, coins %d", level, completed ? "completed" : "failed",
-        static_cast<double>(seconds), coins);
+    char line[180];
+    std::snprintf(line, sizeof line, "level %d: %s in %.1f s, coins %d, kills %d, attempt %d%s%s", level,
+        completed ? "completed" : "failed", static_cast<double>(seconds), coins, kills, attempt, fever ? ", fever" : "",
+        endedByItself ? ", ended by itself" : "");
     return line;
 }
 
-AutoplaySession::AutoplaySession(platform::Runtime& runtime, int attempts, float frameTime)
-    : _runtime(runtime), _attempts(attempts), _frameTime(frameTime)
+AutoplaySession::AutoplaySession(platform::Runtime& runtime, int levels, float frameTime)
+    : _runtime(runtime), _levels(levels), _frameTime(frameTime)
 {
+    _enemyDead = Enemy::Enemy::OnEnemyDead.Add([this](Enemy::Enemy&) {
+        if (_inAttempt && _started)
+            ++_kills;
+    });
 }
 
 bool AutoplaySession::Frame()
@@ -32,19 +38,18 @@ bool AutoplaySession::Frame()
         return false;
     const AutoplayBot::Finger finger = _bot.NextFinger();
     platform::Input::Feed(finger.pressed, finger.position);
+    if (_inAttempt && _started && finger.pressed)
+        _steered = true;
     _runtime.Frame(_frameTime);
     Observe();
     return !Done();
 }
 
-int AutoplaySession::CompletedCount() const
-{
-    return static_cast<int>(std::count_if(_results.begin(), _results.end(), [](const AutoplayResult& r) { return r.completed; }));
-}
-
 std::string AutoplaySession::Summary() const
 {
-    return "completed: " + std::to_string(CompletedCount()) + "/" + std::to_string(_attempts);
+    const std::string of = "/" + std::to_string(_levels);
+    return "completed: " + std::to_string(_completedLevels) + of + ", first-try wins: " + std::to_string(_firstTryLevels) +
+           of + ", fever levels: " + std::to_string(_feverLevels);
 }
 
 void AutoplaySession::Observe()
@@ -62,18 +67,39 @@ void AutoplaySession::Observe()
         _character = character;
         _inAttempt = true;
         _started = false;
+        _steered = false;
+        _fever = false;
+        _kills = 0;
         _attemptStart = now;
         _level = Managers::LevelManager::HasInstance() ? Managers::LevelManager::Instance().CurrentLevel() + 1 : 0;
         _coinsAtStart = Managers::StatsManager::HasInstance() ? Managers::StatsManager::Instance().CoinAmount() : 0;
+        if (_level != _currentLevel) {
+            // The game moved on from a level the bot had not won (a level that completed after its character
+            // died): it counts as lost.
+            if (_currentLevel >= 0 && !_levelClosed)
+                CloseLevel(false);
+            if (Done()) {
+                _inAttempt = false;
+                return;
+            }
+            _currentLevel = _level;
+            _bot.PassLostLevel(false);
+            _attempt = 0;
+            _levelClosed = false;
+            _levelFever = false;
+        }
+        ++_attempt;
     }
     if (!_started && character->IsLevelStarted()) {
         _started = true;
         _attemptStart = now;
     }
-    if (character->IsLevelCompleted()) {
-        Finish(true);
-    } else if (character->IsDead()) {
+    _fever |= character->IsFeverMode();
+    // Dead and completed in one frame (the last enemies fell with the character) counts as lost.
+    if (character->IsDead()) {
         Finish(false);
+    } else if (character->IsLevelCompleted()) {
+        Finish(true);
     } else if (now - _attemptStart > ATTEMPT_LIMIT_SECONDS) {
         Finish(false);
         platform::World& world = platform::World::Current();
@@ -95,9 +121,38 @@ void AutoplaySession::Finish(bool completed)
     result.seconds = platform::Time::Now() - _attemptStart;
     const int coins = Managers::StatsManager::HasInstance() ? Managers::StatsManager::Instance().CoinAmount() : 0;
     result.coins = std::max(0, coins - _coinsAtStart);
+    result.kills = _kills;
+    result.attempt = _attempt;
+    result.fever = _fever;
+    // A level that ends before the first steer was not played: it won or lost itself.
+    result.endedByItself = !_steered;
     _results.push_back(result);
     if (OnResult)
         OnResult(result);
+    _levelFever |= _fever;
+    if (completed) {
+        CloseLevel(true);
+    } else if (_attempt >= MAX_ATTEMPTS) {
+        CloseLevel(false);
+        _bot.PassLostLevel(true);
+    }
+}
+
+// A level is counted once, by its first win or by its last allowed loss; attempts after that (a video that
+// could not be shown sends the bot back into the level) are reported but change no tally.
+void AutoplaySession::CloseLevel(bool completed)
+{
+    if (_levelClosed)
+        return;
+    _levelClosed = true;
+    ++_levelsDone;
+    if (completed) {
+        ++_completedLevels;
+        if (_attempt == 1)
+            ++_firstTryLevels;
+    }
+    if (_levelFever)
+        ++_feverLevels;
 }
 
 }  // namespace Rolvand::Scripts::Autoplay

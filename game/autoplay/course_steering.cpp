@@ -99,8 +99,9 @@ CourseSteering::Decision CourseSteering::Decide(const Character::Character& char
     return decision;
 }
 
-// An unopened coin chest first (the ball opens it and its payout ends the level), then the finish line, then
-// whatever enemy is nearest; with none of these the character stays where it is.
+// An unopened coin chest first (the ball opens it and its payout ends the level), then the finish line (while
+// its gate is shut, the nearest enemy instead), then whatever enemy is nearest; with none of these the
+// character stays where it is.
 glm::vec3 CourseSteering::Goal(const Character::Character& character)
 {
     const glm::vec3 feet = character.GetTransform().Position();
@@ -114,8 +115,12 @@ glm::vec3 CourseSteering::Goal(const Character::Character& character)
         if (!chest->IsOpened() && (!goal || glm::distance(chest->GetTransform().Position(), feet) < glm::distance(*goal, feet)))
             goal = chest->GetTransform().Position();
     if (!goal)
-        if (const InGame::FinishLine* finish = platform::FindObjectOfType<InGame::FinishLine>())
+        if (const InGame::FinishLine* finish = platform::FindObjectOfType<InGame::FinishLine>()) {
+            // A shut gate is plain to see: the enemies have to go first.
+            if (!finish->IsOpen() && NearestEnemy(feet, enemy))
+                return enemy;
             goal = finish->GetTransform().Position();
+        }
     if (!goal)
         return NearestEnemy(feet, enemy) ? enemy : feet;
 

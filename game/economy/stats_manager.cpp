@@ -56,7 +56,13 @@ void StatsManager::OnEnable()
     _levelCompleted = LevelManager::OnLevelCompleted.Add([this](int level) { OnLevelCompleted(level); });
     // A copy that is about to remove itself must not credit a coin a second time.
     if (_instance.Get() == this)
-        _coinCollected = Market::Coin::OnCoinCollected.Add([this](Market::Coin& coin) { AddCoins(coin.Value()); });
+        _coinCollected = Market::Coin::OnCoinCollected.Add([this](Market::Coin& coin) {
+            AddCoins(coin.Value());
+            // The level's end has been saved already: what it still pays (the finish's coins, a coin caught
+            // in the same frame) is written at once, or a program ended now would lose coins the player saw.
+            if (LevelManager::HasInstance() && LevelManager::Instance().IsLevelEnded())
+                SaveCoinAmount();
+        });
 }
 
 void StatsManager::OnDisable()

@@ -14,7 +14,8 @@ namespace Rolvand::Scripts::Managers {
 // The player's economy: the coin balance, the two catalogues of skins with the selected item of each, and the
 // gift box, which gives the next gift item for free after a number of completed levels.
 //
-// Stored: "Coin" (at every level end and load, purchase, app pause and quit), "GiftBoxPoint", "CurrentCharacter", "CurrentBall" (indexes into the catalogues), and, for every
+// Stored: "Coin" (at every level end and load, purchase, app pause and quit, and for each coin paid after a
+// level's end), "GiftBoxPoint", "CurrentCharacter", "CurrentBall" (indexes into the catalogues), and, for every
 // item whose ownership changed, "Unlocked:<item id>" (1 owned, 0 not), so that a relaunch keeps what the player
 // bought or won. Items without such a key keep their authored IsUnlocked.
 class StatsManager final : public platform::Behaviour {

@@ -39,6 +39,8 @@ public:
     int LastLoadedConcept() const { return _lastLoadedConcept; }
     int TotalLevelCount() const { return _totalLevelCount; }
     bool IsBonusLevel() const { return _currentLevel % 5 == 0; }
+    // The loaded level has been completed or failed (until the next scene loads).
+    bool IsLevelEnded() const { return _levelEnded; }
 
     void LoadLevel();
     void CompleteLevel();

@@ -4,7 +4,7 @@
 #include "game/ui/ui_manager_lumo.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/scene_object.h"
-#include "platform/services/haptics.h"
+#include "game/services/game_settings.h"
 #include "platform/tween/tween.h"
 
 namespace Rolvand::Scripts::Market {
@@ -69,7 +69,7 @@ void Coin::Collect()
     if (_collider)
         _collider->SetEnabled(false);
     if (makeImpact)
-        platform::Haptics::LightImpact();
+        Managers::GameSettings::LightImpact();
     // A listener may destroy this coin (or its parent): hold it by reference only through the raise.
     platform::Ref<Coin> self = this;
     OnCoinCollected.Raise(*this);

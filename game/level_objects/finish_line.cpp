@@ -1,10 +1,13 @@
 #include "game/level_objects/finish_line.h"
 
+#include "game/economy/stats_manager.h"
 #include "game/enemies/enemy_spawner.h"
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
 #include "game/player/character.h"
+#include "game/services/audio_manager.h"
 #include "game/ui/ui_manager_lumo.h"
+#include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
@@ -17,7 +20,12 @@ FinishLine::FinishLine(const FinishLine& other)
       gate(other.gate),
       coinsParentPrefab(other.coinsParentPrefab),
       coinsSpawnPosition(other.coinsSpawnPosition),
-      isBonusLevel(other.isBonusLevel)
+      isBonusLevel(other.isBonusLevel),
+      gated(other.gated),
+      gateZone(other.gateZone),
+      gateEffect(other.gateEffect),
+      gateSound(other.gateSound),
+      CompletionReward(other.CompletionReward)
 {
 }
 
@@ -28,6 +36,11 @@ void FinishLine::Reflect(platform::TypeBuilder<FinishLine>& t)
     t.Field("coinsParentPrefab", &FinishLine::coinsParentPrefab);
     t.Field("coinsSpawnPosition", &FinishLine::coinsSpawnPosition);
     t.Field("isBonusLevel", &FinishLine::isBonusLevel);
+    t.Field("gated", &FinishLine::gated);
+    t.Field("gateZone", &FinishLine::gateZone);
+    t.Field("gateEffect", &FinishLine::gateEffect);
+    t.Field("gateSound", &FinishLine::gateSound);
+    t.Field("CompletionReward", &FinishLine::CompletionReward);
     t.Method("FinishLevel", &FinishLine::FinishLevel);
     t.Method("OpenGate", &FinishLine::OpenGate);
 }
@@ -43,6 +56,7 @@ void FinishLine::OnEnable()
     using Enemy::EnemySpawner;
     _wavesCleaned = EnemySpawner::OnWavesCleaned.Add([this] { OnWavesCleaned(); });
     _allEnemiesCleaned = EnemySpawner::OnAllEnemiesCleaned.Add([this] { OnAllEnemiesCleaned(); });
+    _zoneCleaned = EnemySpawner::OnZoneCleaned.Add([this](int zone) { OnZoneCleaned(zone); });
     _coinCollected = Market::Coin::OnCoinCollected.Add([this](Market::Coin& coin) { OnCoinCollected(coin); });
 }
 
@@ -50,6 +64,7 @@ void FinishLine::OnDisable()
 {
     _wavesCleaned.Reset();
     _allEnemiesCleaned.Reset();
+    _zoneCleaned.Reset();
     _coinCollected.Reset();
 }
 
@@ -57,11 +72,27 @@ void FinishLine::OnStart()
 {
     if (confetti)
         confetti->SetActive(false);
+    if (gateEffect)
+        gateEffect->SetActive(false);
+    // Shut: the gate stands where it was authored and the line is a wall until the gate opens.
+    if (gated && !_isGateOpen && _collider)
+        _collider->IsTrigger = false;
     if (isBonusLevel)
         SpawnCoins();
 }
 
-void FinishLine::OnWavesCleaned() { SpawnCoins(); }
+void FinishLine::OnWavesCleaned()
+{
+    SpawnCoins();
+    if (gated && gateZone < 0)
+        OpenGate();
+}
+
+void FinishLine::OnZoneCleaned(int zone)
+{
+    if (gated && gateZone >= 0 && zone == gateZone)
+        OpenGate();
+}
 
 void FinishLine::OnAllEnemiesCleaned() { FinishLevel(); }
 
@@ -76,8 +107,9 @@ void FinishLine::SpawnCoins()
     _coinAmount = group.GetTransform().ChildCount();
 }
 
-void FinishLine::OnCoinCollected(Market::Coin&)
+void FinishLine::OnCoinCollected(Market::Coin& coin)
 {
+    _levelCoins += coin.Value();
     --_coinAmount;
     if (_coinAmount <= 0 && isBonusLevel)
         FinishLevel();
@@ -98,6 +130,8 @@ void FinishLine::FinishLevel()
         if (!character->IsLevelStarted() || character->IsDead())
             return;
     _isLevelFinished = true;
+    if (CompletionReward > 0 && Managers::StatsManager::HasInstance())
+        Managers::StatsManager::Instance().AddCoins(CompletionReward);
     if (Character::Character* character = Character::Character::Instance())
         character->LevelComplete();
     Managers::LevelManager::Instance().CompleteLevel();
@@ -123,6 +157,13 @@ void FinishLine::OpenLevelCompletePanel()
 
 void FinishLine::OpenGate()
 {
+    if (_isGateOpen)
+        return;
+    _isGateOpen = true;
+    if (gateEffect)
+        gateEffect->SetActive(true);
+    if (gateSound && Managers::AudioManager::Instance().IsSoundOpen())
+        gateSound->Play();
     if (gate)
         platform::Tween::MoveLocalY(gate->GetTransform(), GATE_DROP, GATE_SECONDS);
     if (_collider)

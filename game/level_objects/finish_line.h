@@ -9,6 +9,7 @@
 #include "platform/scene/scene_object.h"
 
 namespace platform {
+class AudioSource;
 class Collider;
 }
 
@@ -27,6 +28,11 @@ namespace Rolvand::Scripts::InGame {
 // has paid out; it lays out its coin group when the waves are cleared (at once on a bonus level), and a
 // second after the finish it shows the confetti and the level-complete panel.
 //
+// A gated line is shut until the level's fight is won: its collider is solid (walking into it completes
+// nothing) and its gate stands in front of it; when the last wave is cleared (or, with gateZone set, that zone)
+// the gate sinks with a sound and an effect and the line opens. The level's completion reward is paid when it
+// completes, whatever completed it.
+//
 // Requirements:
 // - A level completes once: whichever trigger comes first completes it, the others do nothing. Completing
 //   twice would store the level after next and skip a level.
@@ -44,6 +50,11 @@ public:
     platform::Ref<platform::SceneObject> coinsParentPrefab;  // a template whose direct children are coins
     glm::vec3 coinsSpawnPosition{0.0f, -2.0f, -4.0f};        // local, under the finish line
     bool isBonusLevel = false;
+    bool gated = false;                                      // shut until the waves (or gateZone) are cleared
+    int gateZone = -1;                                       // a zone whose clearing opens the gate; -1: the waves
+    platform::Ref<platform::SceneObject> gateEffect;         // shown (and so played) when the gate opens
+    platform::Ref<platform::AudioSource> gateSound;          // played when the gate opens, if sound is on
+    int CompletionReward = 0;                                // coins paid when the level completes
 
     FinishLine() = default;
     // A copy takes the authored fields; it has not finished.
@@ -58,6 +69,10 @@ public:
     void OnAllEnemiesCleaned();
 
     int CoinAmount() const { return _coinAmount; }
+    // Coins collected in the level so far, from any source (what the level paid besides its reward).
+    int LevelCoins() const { return _levelCoins; }
+    // Crossing the line completes the level (always, for a line that is not gated).
+    bool IsOpen() const { return !gated || _isGateOpen; }
     bool IsLevelFinished() const { return _isLevelFinished; }
     platform::SceneObject* CoinGroup() const { return _coinGroup.Get(); }
 
@@ -72,15 +87,19 @@ private:
     void OnCoinCollected(Market::Coin& coin);
     void OpenLevelCompletePanel();
     void OpenGate();
+    void OnZoneCleaned(int zone);
 
     int _coinAmount = 0;
+    int _levelCoins = 0;
     bool _isLevelFinished = false;
+    bool _isGateOpen = false;
     platform::Ref<UI::UIManagerLumo> _uiManager;
     platform::Ref<platform::Collider> _collider;
     platform::Ref<platform::SceneObject> _coinGroup;
 
     platform::Subscription _wavesCleaned;
     platform::Subscription _allEnemiesCleaned;
+    platform::Subscription _zoneCleaned;
     platform::Subscription _coinCollected;
 };
 

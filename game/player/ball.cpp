@@ -15,6 +15,8 @@
 #include "game/player/character.h"
 #include "game/player/dynamic_joystick_movement.h"
 #include "game/services/audio_manager.h"
+#include "platform/graphics/material.h"
+#include "platform/graphics/mesh_renderer.h"
 #include "platform/graphics/particle_system.h"
 #include "platform/navigation/nav_mesh_obstacle.h"
 #include "platform/physics/collider.h"
@@ -27,6 +29,8 @@
 namespace Rolvand::Scripts::InGame {
 
 namespace {
+// How much of a see-through ball is left.
+constexpr float SEE_THROUGH_ALPHA = 0.35f;
 constexpr glm::vec3 UP{0.0f, 1.0f, 0.0f};
 constexpr float MIN_MOVE = 0.0001f;
 constexpr float MIN_ROLLING_SPEED = 0.5f;
@@ -67,11 +71,16 @@ void Ball::Init(const Market::BallData& ballData, Character::Character& characte
         _dynamicJoystickMovement = platform::FindObjectOfType<Pelmora::Rolvand::DynamicJoystickMovement>();
     platform::Transform* gfx = GetTransform().Find("GFX");
     _gfx = gfx ? &gfx->Owner() : nullptr;
+    _modelRenderers.clear();
+    if (_gfx)
+        for (platform::MeshRenderer* r : _gfx->GetComponentsInChildren<platform::MeshRenderer>(true))
+            _modelRenderers.emplace_back(r);
     _navMeshObstacle = GetComponent<platform::NavMeshObstacle>();
 
     _ballData = &ballData;
     _previousPosition = GetTransform().Position();
     _targetPosition = character.BallTarget();
+    _character = &character;
 
     if (Indicator)
         Indicator->SetActive(ballData.ShowIndicator);
@@ -178,12 +187,8 @@ void Ball::OnPhysicsStep()
     }
 
     if (_isPlayerControlled) {
-        if (target) {
-            if (_rigidBody)
-                _rigidBody->SetPosition(target->GetTransform().Position());
-            else
-                self.SetPosition(target->GetTransform().Position());
-        }
+        if (target)
+            PlaceHeld(target->GetTransform().Position());
         if (!_isPowerUpBall && moved >= MIN_MOVE)
             Grow(moved);
         return;
@@ -218,6 +223,71 @@ void Ball::OnPhysicsStep()
     }
 }
 
+void Ball::SetSeeThrough(bool seeThrough)
+{
+    if (seeThrough == _seeThrough)
+        return;
+    _seeThrough = seeThrough;
+    for (const auto& renderer : _modelRenderers) {
+        if (!renderer)
+            continue;
+        platform::Material& material = renderer->MaterialInstance();
+        platform::Color c = material.GetColor();
+        c.a = seeThrough ? SEE_THROUGH_ALPHA : 1.0f;
+        material.SetColor(c);
+    }
+}
+
+bool Ball::MeetsWall(glm::vec3 rootPosition) const
+{
+    // The sphere colliders sit on the root, half the scale high, with half the scale for radius; a hair
+    // smaller, so a ball that only touches a wall still slides along it.
+    const float radius = 0.5f * GetTransform().LocalScale().x;
+    const glm::vec3 centre = rootPosition + glm::vec3(0.0f, radius, 0.0f);
+    for (platform::Collider* collider : platform::Physics::OverlapSphere(centre, radius * 0.95f, WALL_LAYER_MASK, false)) {
+        const platform::SceneObject& owner = collider->Owner();
+        if (owner.GetTransform().IsChildOf(GetTransform()) || &owner == &Owner())
+            continue;
+        // Loose bodies are pushed rather than stopping the ball; obstacles and breakable walls meet the ball
+        // on purpose (they stick to it or break).
+        const platform::Rigidbody* body = collider->AttachedRigidbody();
+        if ((body && !body->IsKinematic()) || owner.CompareTag("Obstacle") || owner.CompareTag("BreakableWall"))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+void Ball::PlaceHeld(glm::vec3 wanted)
+{
+    _isBlocked = false;
+    glm::vec3 place = wanted;
+    const Character::Character* character = _character.Get();
+    if (character && MeetsWall(wanted)) {
+        glm::vec3 from = character->GetTransform().Position();
+        from.y = wanted.y;
+        // Squeezed against a wall from the side the ball cannot do better than where it is asked to be.
+        if (!MeetsWall(from)) {
+            float free = 0.0f, blocked = 1.0f;
+            for (int i = 0; i < 8; ++i) {
+                const float t = 0.5f * (free + blocked);
+                (MeetsWall(from + (wanted - from) * t) ? blocked : free) = t;
+            }
+            place = from + (wanted - from) * free;
+            glm::vec3 way = wanted - from;
+            way.y = 0.0f;
+            if (glm::length(way) > 1e-4f) {
+                _isBlocked = true;
+                _blockedDirection = glm::normalize(way);
+            }
+        }
+    }
+    if (_rigidBody)
+        _rigidBody->SetPosition(place);
+    else
+        GetTransform().SetPosition(place);
+}
+
 void Ball::Grow(float distance)
 {
     if (!_rigidBody)
@@ -236,6 +306,7 @@ void Ball::Launch(glm::vec3 direction)
     if (!_isPlayerControlled)
         return;
     _isLaunched = true;
+    SetSeeThrough(false);
     if (Indicator)
         Indicator->SetActive(false);
     _direction = direction;

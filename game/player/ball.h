@@ -12,6 +12,7 @@
 #include "platform/scene/scene_object.h"
 
 namespace platform {
+class MeshRenderer;
 class Collider;
 class NavMeshObstacle;
 class Rigidbody;
@@ -51,6 +52,8 @@ namespace Rolvand::Scripts::InGame {
 class Ball final : public platform::Behaviour {
 public:
     static constexpr int GROUND_LAYER_MASK = 1 << 13;
+    // What stops a held ball: the solid scenery of the default layer (walls, blocks, fixed trap parts).
+    static constexpr int WALL_LAYER_MASK = 1 << 0;
 
     // Authored.
     platform::Ref<platform::SceneObject> Indicator;              // aim indicator in front of a held ball
@@ -82,12 +85,22 @@ public:
     float Acceleration() const { return _acceleration; }
     const Market::BallData* GetBallData() const { return _ballData; }
     int StickedEnemyCount() const { return static_cast<int>(_stickedEnemies.size()); }
+    // A held ball that something solid kept short of its place in the last physics step, and the way (level,
+    // unit) from the character towards that place: the character may not walk further that way.
+    bool IsBlocked() const { return _isBlocked; }
+    // Drawn see-through (its own model, not what sticks to it): the character asks for it while the ball hides
+    // it from the camera.
+    void SetSeeThrough(bool seeThrough);
+    bool IsSeeThrough() const { return _seeThrough; }
+    glm::vec3 BlockedDirection() const { return _blockedDirection; }
 
 private:
     void OnPhysicsStep() override;
     void OnTriggerEnter(platform::Collider& other) override;
 
     void Grow(float distance);
+    void PlaceHeld(glm::vec3 wanted);
+    bool MeetsWall(glm::vec3 rootPosition) const;
     void OnEnemyTouched(Enemy::Enemy& enemy);
 
     const Market::BallData* _ballData = nullptr;
@@ -113,6 +126,11 @@ private:
     bool _inDestroyQueue = false;
     bool _isInitted = false;
     bool _destroying = false;
+    bool _isBlocked = false;
+    bool _seeThrough = false;
+    std::vector<platform::Ref<platform::MeshRenderer>> _modelRenderers;
+    glm::vec3 _blockedDirection{0.0f};
+    platform::Ref<Character::Character> _character;
     std::vector<platform::Ref<Enemy::Enemy>> _stickedEnemies;
 };
 

@@ -1,5 +1,7 @@
 #include "game/player/character.h"
 
+#include <cmath>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -10,17 +12,20 @@
 #include "game/player/ball.h"
 #include "game/player/dynamic_joystick_movement.h"
 #include "game/services/audio_manager.h"
+#include "game/services/game_settings.h"
 #include "platform/animation/animator.h"
-#include "platform/graphics/camera.h"
-#include "platform/input/input.h"
-#include "platform/physics/collider.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/base/log.h"
 #include "platform/base/random.h"
 #include "platform/base/time.h"
-#include "platform/services/haptics.h"
+#include "platform/graphics/camera.h"
+#include "platform/input/input.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
+#include "platform/ui/button.h"
+#include "platform/ui/event_system.h"
 
 namespace Rolvand::Scripts::Character {
 
@@ -36,6 +41,22 @@ const int IsDeath = platform::Animator::StringToHash("IsDeath");
 const int DanceType = platform::Animator::StringToHash("DanceType");
 
 constexpr float MOVING_SPEED = 0.1f;
+// The level's edge: a step ahead (beyond the held ball) with nothing under it within this depth.
+constexpr float EDGE_MARGIN = 0.15f;
+constexpr float EDGE_DEPTH = 4.0f;
+constexpr float EDGE_PROBE_HEIGHT = 0.3f;
+constexpr int GROUND_LAYER_MASK = 1 << 13;
+constexpr int SCENERY_LAYER_MASK = 1 << 0;
+// What the camera frames without a ball (times the character's scale), and how much more a fever ball takes.
+constexpr float FRAMING_WITHOUT_BALL = 0.6f;
+constexpr float FEVER_FRAMING = 1.25f;
+// The win shot, in the character's own size: how far in front of it the camera comes to rest, how high, where
+// it looks, with what field of view, and how long the move takes.
+constexpr float WIN_SHOT_DISTANCE = 10.0f;
+constexpr float WIN_SHOT_HEIGHT = 2.4f;
+constexpr float WIN_SHOT_LOOK_HEIGHT = 2.35f;
+constexpr float WIN_SHOT_FIELD_OF_VIEW = 45.0f;
+constexpr float WIN_SHOT_SECONDS = 1.2f;
 constexpr float FEVER_FIELD_OF_VIEW_WIDENING = 20.0f;
 }  // namespace
 
@@ -70,6 +91,14 @@ void Character::Reflect(platform::TypeBuilder<Character>& t)
 }
 
 InGame::Ball* Character::HeldBall() const { return _ball.Get(); }
+
+bool Character::IsLaunchRelease()
+{
+    if (!platform::Input::PointerUp() || platform::Time::TimeScale() <= 0.0f)
+        return false;
+    const platform::SceneObject* pressed = platform::EventSystem::CurrentSelected();
+    return !pressed || !pressed->GetComponent<platform::Button>();
+}
 
 void Character::OnCreate()
 {
@@ -119,8 +148,47 @@ void Character::OnFrame()
         _comboCount = 0;
         OnComboChanged.Raise(0);
     }
-    if (platform::Input::PointerUp() && !_isLevelCompleted && _ball)
+    if (IsLaunchRelease() && !_isLevelCompleted && _ball)
         Fire();
+    // Off the edge of the course nothing would ever end the level: the fall loses it, as a deadly volume does.
+    if (_isLevelStarted && !_isLevelCompleted && GetTransform().Position().y < _startHeight - FALL_OUT_DEPTH) {
+        const glm::vec3 at = GetTransform().Position();
+        platform::Log::Info("The character fell off the course of " + platform::World::Current().ActiveScene().Name() +
+            " near x " + std::to_string(static_cast<int>(at.x)) + ", z " + std::to_string(static_cast<int>(at.z)));
+        Die();
+    }
+    FrameTheCamera();
+}
+
+void Character::FrameTheCamera()
+{
+    if (_isLevelCompleted)
+        return;
+    if (!_rig) {
+        if (!_mainCam)
+            _mainCam = platform::Camera::Main();
+        if (_mainCam)
+            _rig = _mainCam->GetComponent<Pelmora::Core::Cameraman>();
+        if (!_rig)
+            return;
+    }
+    const platform::Transform& self = GetTransform();
+    const float grown = self.LossyScale().y;
+    InGame::Ball* ball = _ball.Get();
+    if (!ball) {
+        _rig->SetFraming(FRAMING_WITHOUT_BALL * grown);
+        return;
+    }
+    // A ball so big that it overhangs the hero hides it from any height: it is then drawn see-through.
+    ball->SetSeeThrough(!_rig->SightIsClear());
+    // A fever ball's flames want a little more room than its size.
+    const float size = ball->GetTransform().LossyScale().x;
+    const bool fever = ball->IsFeverBall();
+    _rig->SetFraming(size * (fever ? FEVER_FRAMING : 1.0f));
+    const float head = (_capsule ? _capsule->Height : 1.6f) * 0.9f * grown;
+    _rig->KeepVisible(self.Position() + glm::vec3(0.0f, head, 0.0f),
+        ball->GetTransform().Position() + glm::vec3(0.0f, size * 0.5f, 0.0f),
+        size * 0.5f);
 }
 
 void Character::Move()
@@ -130,6 +198,7 @@ void Character::Move()
     const float speed = _rigidBody->Speed();
     if (speed > MOVING_SPEED && _ballCooldownCounter <= 0.0f && !_ball)
         MakeBall();
+    KeepOnTheLevel();
     if (_animator)
         _animator->SetBool(IsRunning, speed > MOVING_SPEED);
     if (_ball && _ballTarget) {
@@ -138,6 +207,42 @@ void Character::Move()
         const glm::vec3 p = target.LocalPosition();
         target.SetLocalPosition({p.x, p.y, BallOffset + _ball->GetTransform().LocalScale().x / divisor});
     }
+}
+
+void Character::KeepOnTheLevel()
+{
+    const glm::vec3 before = _rigidBody->Velocity();
+    glm::vec3 v = before;
+    const InGame::Ball* ball = _ball.Get();
+    // Walls: the held ball stopped at one, so the character stops pushing that way.
+    if (ball && ball->IsBlocked()) {
+        const glm::vec3 n = ball->BlockedDirection();
+        const float along = glm::dot(v, n);
+        if (along > 0.0f)
+            v -= n * along;
+    }
+    // Edges: each way of the motion (x, z) is checked on its own, so the character slides along an edge.
+    // Ground, or a deadly volume (a river in a gap), under the step ahead lets it go on.
+    const platform::Transform& self = GetTransform();
+    const glm::vec3 at = self.Position();
+    float reach = EDGE_MARGIN + (_capsule ? _capsule->Radius * self.LossyScale().x : 0.25f);
+    if (ball)
+        reach += BallOffset + ball->GetTransform().LocalScale().x;
+    for (const int axis : {0, 2}) {
+        if (std::abs(v[axis]) < 0.01f)
+            continue;
+        glm::vec3 step(0.0f);
+        step[axis] = v[axis] > 0.0f ? reach : -reach;
+        const glm::vec3 probe = at + step + glm::vec3(0.0f, EDGE_PROBE_HEIGHT, 0.0f);
+        const float depth = EDGE_DEPTH + EDGE_PROBE_HEIGHT;
+        platform::RaycastHit hit;
+        const bool footing = platform::Physics::Raycast(probe, {0, -1, 0}, depth, GROUND_LAYER_MASK) ||
+            platform::Physics::Raycast(probe, {0, -1, 0}, hit, depth, SCENERY_LAYER_MASK, true);
+        if (!footing)
+            v[axis] = 0.0f;
+    }
+    if (v != before)
+        _rigidBody->SetVelocity(v);
 }
 
 void Character::MakeBall()
@@ -216,9 +321,9 @@ void Character::OnEnemyDead(Enemy::Enemy&)
     // A pulse on the 1st, 7th, 13th ... kill: every kill would buzz without pause in a crowd.
     if (_tapticCount == 0) {
         if (_isFeverMode)
-            platform::Haptics::HeavyImpact();
+            Managers::GameSettings::HeavyImpact();
         else
-            platform::Haptics::LightImpact();
+            Managers::GameSettings::LightImpact();
         _tapticCount = 1;
     } else {
         const int next = _tapticCount + 1;
@@ -316,8 +421,9 @@ platform::Routine Character::FallRoutine(platform::Ref<platform::SceneObject> hi
 
 void Character::Die()
 {
-    // One ending per attempt: a won level is not lost afterwards, and a dead character dies once.
-    if (_isDead || _isLevelCompleted)
+    // One ending per attempt, and only once the level has been started: a won level is not lost afterwards,
+    // a dead character dies once, and nothing fails a level still on its main menu.
+    if (_isDead || _isLevelCompleted || !_isLevelStarted)
         return;
     _isPlayerControlled = false;
     StopAllRoutines();
@@ -333,10 +439,33 @@ void Character::Die()
     SetEnabled(false);
 }
 
+void Character::StartWinShot(platform::Camera& cam, glm::vec3 standing)
+{
+    // The hero turns to face back the way it came (yaw 180) to dance: the camera stays on that side, short of
+    // the finish banner, a little above the hero's head, and looks a little over it, so the hero stands in the
+    // lower middle of the screen under the level-complete panel's gift box, with the confetti falling above.
+    const float grown = GetTransform().LossyScale().y;
+    const glm::vec3 facing(0.0f, 0.0f, -1.0f);
+    const glm::vec3 lookAt = standing + glm::vec3(0.0f, WIN_SHOT_LOOK_HEIGHT * grown, 0.0f);
+    const glm::vec3 eye = standing + facing * (WIN_SHOT_DISTANCE * grown) + glm::vec3(0.0f, WIN_SHOT_HEIGHT * grown, 0.0f);
+    platform::Transform& camera = cam.GetTransform();
+    const glm::vec3 from = camera.Position();
+    const glm::quat fromRotation = camera.Rotation();
+    camera.SetPosition(eye);
+    camera.LookAt(lookAt, {0, 1, 0});
+    const glm::quat toRotation = camera.Rotation();
+    camera.SetPosition(from);
+    camera.SetRotation(fromRotation);
+    platform::Tween::Move(camera, eye, WIN_SHOT_SECONDS).SetEase(platform::Ease::InOutQuad);
+    platform::Tween::Rotate(camera, toRotation, WIN_SHOT_SECONDS).SetEase(platform::Ease::InOutQuad);
+    platform::Tween::FieldOfView(cam, WIN_SHOT_FIELD_OF_VIEW, WIN_SHOT_SECONDS);
+}
+
 void Character::LevelStart()
 {
     AudioManager::Instance().SetBackgroundMusicVolume(0.2f);
     _isLevelStarted = true;
+    _startHeight = GetTransform().Position().y;
 }
 
 void Character::LevelComplete()
@@ -365,9 +494,7 @@ void Character::LevelComplete()
     if (platform::Camera* cam = _mainCam.Get()) {
         if (auto* rig = cam->GetComponent<Pelmora::Core::Cameraman>())
             rig->SetEnabled(false);
-        platform::Tween::FieldOfView(*cam, 15.0f, 1.0f);
-        platform::Tween::MoveY(cam->GetTransform(), 6.35f, 1.0f);
-        platform::Tween::Rotate(cam->GetTransform(), glm::vec3(11.0f, 0.0f, 0.0f), 1.0f, platform::RotateMode::Fast);
+        StartWinShot(*cam, self.Position() + glm::vec3(0.0f, 1.0f, 0.0f));
     }
     if (_animator)
         _animator->SetInteger(DanceType, platform::Random::Range(1, 4));

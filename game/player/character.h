@@ -22,6 +22,10 @@ namespace Pelmora::Rolvand {
 class DynamicJoystickMovement;
 }
 
+namespace Pelmora::Core {
+class Cameraman;
+}
+
 namespace Rolvand::Scripts::Enemy {
 class Enemy;
 }
@@ -46,6 +50,8 @@ class Character final : public platform::Behaviour {
 public:
     static constexpr int PLAYER_LAYER = 8;
     static constexpr int PLAYER_HIT_LAYER = 12;
+    // A character this far below where it started the level has fallen off the course: the level is lost.
+    static constexpr float FALL_OUT_DEPTH = 10.0f;
 
     // Authored.
     float BallCooldown = 0.5f;     // seconds without a held ball before a new one may appear
@@ -96,6 +102,10 @@ public:
     float BallCooldownCounter() const { return _ballCooldownCounter; }
     InGame::Ball* HeldBall() const;
 
+    // A release that launches: not while the game stands still (paused) and not the end of a press on a UI
+    // button (the pause button, a panel's buttons), which belongs to the button.
+    static bool IsLaunchRelease();
+
 private:
     void OnCreate() override;
     void OnEnable() override;
@@ -104,6 +114,9 @@ private:
     void OnTriggerEnter(platform::Collider& other) override;
 
     void MakeBall();
+    void KeepOnTheLevel();
+    void FrameTheCamera();
+    void StartWinShot(platform::Camera& cam, glm::vec3 standing);
     void OnEnemyDead(Enemy::Enemy& enemy);
     void OnEnemyDisabled(Enemy::Enemy& enemy);
     void ResetFever();
@@ -119,6 +132,7 @@ private:
     int _comboCount = 0;
     float _ballCooldownCounter = 0.0f;
     float _lastComboIncreaseTime = 0.0f;
+    float _startHeight = 0.0f;
     glm::vec3 _ballTargetStartPosition{0.0f};
     glm::vec3 _defaultScale{1.0f};
     platform::Ref<InGame::Ball> _ball;
@@ -127,6 +141,7 @@ private:
     platform::Ref<platform::CapsuleCollider> _capsule;
     platform::Ref<Pelmora::Rolvand::DynamicJoystickMovement> _dynamicJoystickMovement;
     platform::Ref<platform::Camera> _mainCam;
+    platform::Ref<Pelmora::Core::Cameraman> _rig;
     platform::Ref<platform::SceneObject> _ballTarget;
     bool _isPlayerControlled = false;
     bool _isDead = false;

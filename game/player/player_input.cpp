@@ -29,7 +29,7 @@ void PlayerInput::OnCreate()
 void PlayerInput::OnFrame()
 {
     Character* character = _character.Get();
-    if (!character || !character->IsPlayerControlled() || !platform::Input::PointerUp())
+    if (!character || !character->IsPlayerControlled() || !Character::IsLaunchRelease())
         return;
     if (_characterMovement)
         _characterMovement->ResetMovement();

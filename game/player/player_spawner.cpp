@@ -17,8 +17,11 @@ void PlayerSpawner::OnCreate()
     }
     const platform::Transform& self = GetTransform();
     platform::SceneObject& character = platform::Instantiate(*record->PlayerPrefab, self.Position(), self.Rotation());
-    if (auto* rig = platform::FindObjectOfType<Pelmora::Core::Cameraman>())
+    if (auto* rig = platform::FindObjectOfType<Pelmora::Core::Cameraman>()) {
         rig->Target = &character;
+        if (FrameTheCamera)
+            rig->FollowMode = Pelmora::Core::Cameraman::CameraMode::FramedFollow;
+    }
 }
 
 }  // namespace Rolvand::Scripts::Character

@@ -28,9 +28,28 @@ void AdjustEventManager::Send(const platform::AttributionEvent& event) const
         platform::AttributionService::TrackEvent(event);
 }
 
-void AdjustEventManager::CallLevelStartEvent() { Send(_levelStartEventAndroid); }
-void AdjustEventManager::CallLevelSuccessEvent() { Send(_levelSuccessEventAndroid); }
-void AdjustEventManager::CallLevelFailEvent() { Send(_levelFailEventAndroid); }
-void AdjustEventManager::CallRewardedEvent() { Send(_rewardedEventAndroid); }
+void AdjustEventManager::CallLevelStartEvent()
+{
+    OnMilestone.Raise(Milestone::LevelStart);
+    Send(_levelStartEventAndroid);
+}
+
+void AdjustEventManager::CallLevelSuccessEvent()
+{
+    OnMilestone.Raise(Milestone::LevelSuccess);
+    Send(_levelSuccessEventAndroid);
+}
+
+void AdjustEventManager::CallLevelFailEvent()
+{
+    OnMilestone.Raise(Milestone::LevelFail);
+    Send(_levelFailEventAndroid);
+}
+
+void AdjustEventManager::CallRewardedEvent()
+{
+    OnMilestone.Raise(Milestone::Rewarded);
+    Send(_rewardedEventAndroid);
+}
 
 }  // namespace Rolvand::Scripts::Managers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/patterns/component_singleton.h"
+#include "platform/base/event.h"
 #include "platform/services/attribution_service.h"
 
 namespace Rolvand::Scripts::Managers {
@@ -10,6 +11,12 @@ namespace Rolvand::Scripts::Managers {
 // Android set is the one sent, the iOS set is built beside it for an iOS build to send.
 class AdjustEventManager final : public Pelmora::Core::Patterns::Creational::Singleton<AdjustEventManager> {
 public:
+    enum class Milestone { LevelStart, LevelSuccess, LevelFail, Rewarded };
+
+    // Raised for every milestone the game reports, whether or not the service is on: the explorer counts
+    // the success and fail events of each attempt.
+    static inline platform::Event<Milestone> OnMilestone;
+
     AdjustEventManager();
 
     void CallLevelStartEvent();

@@ -1,13 +1,17 @@
 #include "game/services/audio_manager.h"
 
+#include <algorithm>
+
+#include "game/services/game_settings.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/world.h"
-#include "platform/store/store.h"
 
 namespace Rolvand::Scripts::Managers {
 
 namespace {
 constexpr float NORMAL_MUSIC_VOLUME = 0.4f;
+constexpr float COMBO_PITCH_STEP = 0.06f;
+constexpr float COMBO_PITCH_MAX = 1.9f;
 }
 
 AudioManager& AudioManager::Instance()
@@ -43,14 +47,18 @@ void AudioManager::OnStart()
     if (_instance.Get() != this)
         return;
     PlayBackgroundMusic();
-    // With the sound off the music waits until the toggle switches it on.
-    if (IsSoundOpen() && _bgMusicSource)
+    // With the music off it waits until the toggle switches it on.
+    if (IsMusicOpen() && _bgMusicSource)
         _bgMusicSource->Play();
 }
 
-bool AudioManager::IsSoundOpen() const { return platform::Store::Current().GetInt(SFX, 1) != 0; }
+bool AudioManager::IsSoundOpen() const { return GameSettings::IsOn(GameSettings::Switch::Effects); }
 
-void AudioManager::SetSoundOpen(bool open) { platform::Store::Current().SetInt(SFX, open ? 1 : 0); }
+void AudioManager::SetSoundOpen(bool open) { GameSettings::Set(GameSettings::Switch::Effects, open); }
+
+bool AudioManager::IsMusicOpen() const { return GameSettings::IsOn(GameSettings::Switch::Music); }
+
+void AudioManager::SetMusicOpen(bool open) { GameSettings::Set(GameSettings::Switch::Music, open); }
 
 void AudioManager::PlayIfOpen(const platform::Ref<platform::AudioSource>& source)
 {
@@ -63,12 +71,30 @@ void AudioManager::PlayBallFireSound() { PlayIfOpen(_ballFireSource); }
 void AudioManager::PlayWinSound() { PlayIfOpen(_winSource); }
 void AudioManager::PlayLoseSound() { PlayIfOpen(_loseSource); }
 void AudioManager::PlayTrapSound() {}
-void AudioManager::PlayBallHitSound() { PlayIfOpen(_ballHitSource); }
+void AudioManager::PlayBallHitSound()
+{
+    if (_ballHitSource)
+        _ballHitSource->Pitch = 1.0f;
+    PlayIfOpen(_ballHitSource);
+}
 void AudioManager::PlayGetHitSound() { PlayIfOpen(_getHitSource); }
+
+float AudioManager::ComboPitch(int comboCount)
+{
+    return std::min(1.0f + COMBO_PITCH_STEP * static_cast<float>(std::max(comboCount - 1, 0)), COMBO_PITCH_MAX);
+}
+
+void AudioManager::PlayComboHitSound(int comboCount)
+{
+    if (!_ballHitSource || !IsSoundOpen())
+        return;
+    _ballHitSource->Pitch = ComboPitch(comboCount);
+    _ballHitSource->Play();
+}
 
 void AudioManager::PlayBackgroundMusic()
 {
-    if (IsSoundOpen() && _bgMusicSource)
+    if (IsMusicOpen() && _bgMusicSource)
         _bgMusicSource->Volume = NORMAL_MUSIC_VOLUME;
 }
 
@@ -88,7 +114,7 @@ void AudioManager::StopBackgroundMusic()
 
 void AudioManager::SetBackgroundMusicVolume(float volume)
 {
-    if (IsSoundOpen() && _bgMusicSource)
+    if (IsMusicOpen() && _bgMusicSource)
         _bgMusicSource->Volume = volume;
 }
 

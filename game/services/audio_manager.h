@@ -9,17 +9,20 @@ class AudioSource;
 
 namespace Rolvand::Scripts::Managers {
 
-// Plays the game's effects and music through eight sources set up in the start scene, and owns the one sound
-// setting ("SFX": 1 on, 0 off, on when absent), which covers effects and music together.
-// Music volume: 0.4 in menus and at level end, 0.2 in play, 0 during a video or with the sound off.
+// Plays the game's effects and music through eight sources set up in the start scene. Effects follow the
+// effects switch ("SFX") and the music its own switch ("Music"); see GameSettings.
+// Music volume: 0.4 in menus and at level end, 0.2 in play, 0 during a video or with the music off.
 class AudioManager final : public platform::Behaviour {
 public:
     static constexpr const char* SFX = "SFX";
 
     static AudioManager& Instance();
 
+    // The sound effects.
     bool IsSoundOpen() const;
     void SetSoundOpen(bool open);
+    bool IsMusicOpen() const;
+    void SetMusicOpen(bool open);
 
     void PlayCoinSound();
     void PlayBallFireSound();
@@ -27,6 +30,9 @@ public:
     void PlayLoseSound();
     void PlayTrapSound();  // traps call it; it plays nothing
     void PlayBallHitSound();
+    // The hit of a kill: the pitch climbs with the combo, so a chain of kills sounds like a rising run.
+    void PlayComboHitSound(int comboCount);
+    static float ComboPitch(int comboCount);
     void PlayGetHitSound();
     void PlayBackgroundMusic();
     void StartBgMusic();

@@ -1,14 +1,20 @@
 #include "game/ui/ui_manager_lumo.h"
 
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+
 #include "game/economy/market_scene.h"
 #include "game/economy/stats_manager.h"
-#include "game/ui/market_item_button.h"
 #include "game/level/level_manager.h"
+#include "game/level_objects/finish_line.h"
 #include "game/player/character.h"
 #include "game/services/ad_manager.h"
+#include "game/ui/market_item_button.h"
+#include "platform/base/log.h"
+#include "platform/base/time.h"
 #include "platform/graphics/camera.h"
 #include "platform/input/input.h"
-#include "platform/base/log.h"
 #include "platform/scene/world.h"
 #include "platform/services/ad_service.h"
 #include "platform/tween/tween.h"
@@ -54,6 +60,8 @@ UIManagerLumo::UIManagerLumo(const UIManagerLumo& other)
       WaveText(other.WaveText), ZoneCleanedText(other.ZoneCleanedText), CoinImagePrefab(other.CoinImagePrefab),
       CoinImage(other.CoinImage), CoinText(other.CoinText), FeverParent(other.FeverParent),
       FeverCircle(other.FeverCircle), FeverText(other.FeverText), FeverColor(other.FeverColor),
+      GameplayLevelText(other.GameplayLevelText), ProgressFill(other.ProgressFill), PausePanel(other.PausePanel),
+      SettingsPanel(other.SettingsPanel),
       GiftBoxPanel(other.GiftBoxPanel), GiftBoxItemImage(other.GiftBoxItemImage),
       GiftBoxItemBackgroundImage(other.GiftBoxItemBackgroundImage), GiftBoxEffectImage(other.GiftBoxEffectImage),
       GiftBoxItemNameText(other.GiftBoxItemNameText), GiftBoxItemUnlockPercentText(other.GiftBoxItemUnlockPercentText),
@@ -76,6 +84,9 @@ void UIManagerLumo::OnDestroy()
 {
     if (_instance.Get() == this)
         _instance.Reset();
+    // A level left while paused must not leave the next one standing still.
+    if (_isPaused)
+        platform::Time::SetTimeScale(1.0f);
 }
 
 void UIManagerLumo::OnEnable()
@@ -108,6 +119,24 @@ void UIManagerLumo::OnStart()
         OpenProgressionMapPanel();
     else
         OpenMainMenu();
+    if (_playOnLoad) {
+        _playOnLoad = false;
+        OpenGameplayPanel();
+        if (Character::Character* character = Character::Character::Instance())
+            character->LevelStart();
+    }
+}
+
+void UIManagerLumo::OnFrame()
+{
+    if (_currentPanel && _currentPanel.Get() == GameplayPanel.Get())
+        UpdateLevelProgress();
+}
+
+void UIManagerLumo::OnAppPause(bool paused)
+{
+    if (paused)
+        OpenPausePanel();
 }
 
 // --- Panels --------------------------------------------------------------------------------------------------
@@ -131,7 +160,94 @@ void UIManagerLumo::OpenProgressionMapPanel()
     ShowPanel(ProgressionMapPanel);
 }
 
-void UIManagerLumo::OpenGameplayPanel() { ShowPanel(GameplayPanel); }
+void UIManagerLumo::OpenGameplayPanel()
+{
+    ShowPanel(GameplayPanel);
+    SetText(GameplayLevelText, "SEVİYE " + std::to_string(LevelManager::Instance().CurrentLevel() + 1));
+    UpdateLevelProgress();
+}
+
+void UIManagerLumo::UpdateLevelProgress()
+{
+    const Character::Character* character = Character::Character::Instance();
+    // Looked for once: a level's finish line is there from its start or not at all.
+    if (!_lookedForFinishLine) {
+        _lookedForFinishLine = true;
+        _finishLine = platform::FindObjectOfType<InGame::FinishLine>();
+    }
+    const InGame::FinishLine* finish = _finishLine.Get();
+    if (!character || !finish)
+        return;
+    const glm::vec3 at = character->GetTransform().Position();
+    if (!_hasProgressStart) {
+        _progressStart = at;
+        _hasProgressStart = true;
+    }
+    glm::vec3 way = finish->GetTransform().Position() - _progressStart;
+    way.y = 0.0f;
+    const float length = glm::dot(way, way);
+    if (character->IsLevelCompleted())
+        _levelProgress = 1.0f;
+    else if (length > 1e-4f)
+        _levelProgress = std::clamp(glm::dot(at - _progressStart, way) / length, 0.0f, 1.0f);
+    if (ProgressFill)
+        ProgressFill->SetFillAmount(_levelProgress);
+}
+
+void UIManagerLumo::OpenPausePanel()
+{
+    const Character::Character* character = Character::Character::Instance();
+    const bool inPlay = _currentPanel && _currentPanel.Get() == GameplayPanel.Get() && character &&
+        character->IsLevelStarted() && !character->IsDead() && !character->IsLevelCompleted();
+    if (_isPaused || !inPlay || !PausePanel)
+        return;
+    _isPaused = true;
+    platform::Time::SetTimeScale(0.0f);
+    Show(JoystickPanel, false);
+    ShowPanel(PausePanel);
+}
+
+void UIManagerLumo::ResumeGame()
+{
+    if (!_isPaused)
+        return;
+    _isPaused = false;
+    // Whatever slowed time before the pause (a hit-stop) is over by now.
+    platform::Time::SetTimeScale(1.0f);
+    Show(SettingsPanel, false);
+    Show(JoystickPanel, true);
+    ShowPanel(GameplayPanel);
+}
+
+void UIManagerLumo::LeaveTheLevel(bool playAtOnce)
+{
+    if (_isPaused) {
+        _isPaused = false;
+        platform::Time::SetTimeScale(1.0f);
+    }
+    _playOnLoad = playAtOnce;
+    RestartLevel();
+}
+
+void UIManagerLumo::RestartFromPause() { LeaveTheLevel(true); }
+
+void UIManagerLumo::GoHome() { LeaveTheLevel(false); }
+
+void UIManagerLumo::OpenSettingsPanel()
+{
+    if (!SettingsPanel)
+        return;
+    if (_currentPanel.Get() != SettingsPanel.Get())
+        _panelUnderSettings = _currentPanel;
+    ShowPanel(SettingsPanel);
+}
+
+void UIManagerLumo::CloseSettingsPanel()
+{
+    if (_currentPanel.Get() != SettingsPanel.Get())
+        return;
+    ShowPanel(_panelUnderSettings ? _panelUnderSettings : MainMenu);
+}
 
 void UIManagerLumo::OpenLevelCompletePanel()
 {
@@ -185,13 +301,13 @@ void UIManagerLumo::SetLevelSquare()
         t.GetChild(0)->Owner().SetActive(i < a);
         t.GetChild(1)->Owner().SetActive(i == a);
         if (auto* label = t.GetChild(2)->Owner().GetComponent<platform::Text>())
-            label->SetText(std::to_string(level - a + i + 1));
+            label->SetText(std::to_string(static_cast<long long>(level) - a + i + 1));  // no wrap at the last index
     }
 }
 
 void UIManagerLumo::UpdateLevelTexts()
 {
-    SetText(MainMenuLevelText, "SEVİYE " + std::to_string(LevelManager::Instance().CurrentLevel() + 1));
+    SetText(MainMenuLevelText, "SEVİYE " + std::to_string(static_cast<long long>(LevelManager::Instance().CurrentLevel()) + 1));
 }
 
 void UIManagerLumo::UpdateCoinTexts()
@@ -207,6 +323,16 @@ void UIManagerLumo::SetComboText(int comboCount)
         return;
     ComboText->SetText("KOMBO\n" + std::to_string(comboCount) + "X");
     ComboText->Owner().SetActive(comboCount > 0);
+    if (comboCount > 0)
+        PopIn(ComboText->GetTransform(), COMBO_POP_SCALE);
+}
+
+void UIManagerLumo::PopIn(platform::Transform& label, float from)
+{
+    // Each new count swells and settles back, so the eye catches the change.
+    platform::Tween::KillTweensOf(label);
+    label.SetLocalScale(glm::vec3(from));
+    platform::Tween::Scale(label, 1.0f, POP_SECONDS).SetEase(platform::Ease::OutBack);
 }
 
 void UIManagerLumo::SetFeverAlpha(float alpha)
@@ -233,6 +359,8 @@ void UIManagerLumo::SetFeverSliderValues(int currentFeverCount, int maxFeverCoun
             parent->Owner().SetActive(currentFeverCount > 0);
     }
     SetFeverAlpha(1.0f);
+    if (FeverParent && currentFeverCount > 0)
+        PopIn(FeverParent->GetTransform(), currentFeverCount >= maxFeverCount ? FULL_FEVER_POP_SCALE : FEVER_POP_SCALE);
     if (_feverOpacityCoroutine) {
         StopRoutine(_feverOpacityCoroutine);
         _feverOpacityCoroutine = {};
@@ -386,6 +514,10 @@ void UIManagerLumo::Reflect(platform::TypeBuilder<UIManagerLumo>& t)
         .Field("FeverCircle", &UIManagerLumo::FeverCircle)
         .Field("FeverText", &UIManagerLumo::FeverText)
         .Field("FeverColor", &UIManagerLumo::FeverColor)
+        .Field("GameplayLevelText", &UIManagerLumo::GameplayLevelText)
+        .Field("ProgressFill", &UIManagerLumo::ProgressFill)
+        .Field("PausePanel", &UIManagerLumo::PausePanel)
+        .Field("SettingsPanel", &UIManagerLumo::SettingsPanel)
         .Field("GiftBoxPanel", &UIManagerLumo::GiftBoxPanel)
         .Field("GiftBoxItemImage", &UIManagerLumo::GiftBoxItemImage)
         .Field("GiftBoxItemBackgroundImage", &UIManagerLumo::GiftBoxItemBackgroundImage)
@@ -410,6 +542,12 @@ void UIManagerLumo::Reflect(platform::TypeBuilder<UIManagerLumo>& t)
         .Method("OpenProgressionMapPanel", &UIManagerLumo::OpenProgressionMapPanel)
         .Method("OpenLevelCompletePanel", &UIManagerLumo::OpenLevelCompletePanel)
         .Method("OpenLevelFailedPanel", &UIManagerLumo::OpenLevelFailedPanel)
+        .Method("OpenPausePanel", &UIManagerLumo::OpenPausePanel)
+        .Method("ResumeGame", &UIManagerLumo::ResumeGame)
+        .Method("RestartFromPause", &UIManagerLumo::RestartFromPause)
+        .Method("GoHome", &UIManagerLumo::GoHome)
+        .Method("OpenSettingsPanel", &UIManagerLumo::OpenSettingsPanel)
+        .Method("CloseSettingsPanel", &UIManagerLumo::CloseSettingsPanel)
         .Method("SetComboText", &UIManagerLumo::SetComboText)
         .Method("ActivateZoneCleanedText", &UIManagerLumo::ActivateZoneCleanedText)
         .Method("RewardedAdWatch", &UIManagerLumo::RewardedAdWatch)

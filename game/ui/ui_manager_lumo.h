@@ -28,6 +28,10 @@ namespace Rolvand::Scripts::Character {
 class MarketItemButton;
 }
 
+namespace Rolvand::Scripts::InGame {
+class FinishLine;
+}
+
 namespace Rolvand::Scripts::UI {
 
 // The one screen-space UI controller of a level scene: switches the full-screen panels, keeps the HUD texts
@@ -67,6 +71,12 @@ public:
     platform::Ref<platform::Text> FeverText;
     platform::Color FeverColor{1.0f, 0.25f, 0.2f, 1.0f};
 
+    // Authored: the HUD's level caption and its bar of the way to the finish, the pause and settings panels.
+    platform::Ref<platform::Text> GameplayLevelText;
+    platform::Ref<platform::Image> ProgressFill;  // a horizontal fill: 0 at the start, 1 at the finish line
+    platform::Ref<platform::SceneObject> PausePanel;
+    platform::Ref<platform::SceneObject> SettingsPanel;
+
     // Authored: gift box.
     platform::Ref<platform::SceneObject> GiftBoxPanel;
     platform::Ref<platform::Image> GiftBoxItemImage;
@@ -95,6 +105,10 @@ public:
     static constexpr float MESSAGE_SECONDS = 3.0f;
     static constexpr float FEVER_DIM_DELAY = 0.5f;
     static constexpr float COIN_FLIGHT_SECONDS = 1.0f;
+    static constexpr float POP_SECONDS = 0.25f;
+    static constexpr float COMBO_POP_SCALE = 1.45f;
+    static constexpr float FEVER_POP_SCALE = 1.12f;
+    static constexpr float FULL_FEVER_POP_SCALE = 1.35f;
 
     UIManagerLumo() = default;
     // A copy takes the authored fields; its state starts afresh.
@@ -111,6 +125,23 @@ public:
     void OpenLevelCompletePanel();
     void OpenLevelFailedPanel();
     platform::Routine OpenNoThanksButton();
+
+    // Pause: game time stands still (time scale 0) until the player resumes, restarts or goes home; the
+    // phone's home button (the app pausing) opens the same panel. Only a level in play can be paused.
+    void OpenPausePanel();
+    void ResumeGame();
+    // The same level again, straight into play.
+    void RestartFromPause();
+    // The same level again, from its opening screen.
+    void GoHome();
+    bool IsPaused() const { return _isPaused; }
+
+    // Settings: opened from the opening screen or the pause panel, and closed back to it.
+    void OpenSettingsPanel();
+    void CloseSettingsPanel();
+
+    // The share of the way from where play began to the finish line, 0 … 1; 0 in a level without one.
+    float LevelProgress() const { return _levelProgress; }
 
     void SetComboText(int comboCount);
     void SetFeverSliderValues(int currentFeverCount, int maxFeverCount);
@@ -159,13 +190,18 @@ private:
     void OnEnable() override;
     void OnDisable() override;
     void OnStart() override;
+    void OnFrame() override;
     void OnDestroy() override;
+    void OnAppPause(bool paused) override;
 
     void ShowPanel(const platform::Ref<platform::SceneObject>& panel);
     void SetLevelSquare();
+    void UpdateLevelProgress();
+    void LeaveTheLevel(bool playAtOnce);
     void BuildMarketTiles(const std::vector<Market::UnlockableItem*>& items);
     void LayOutMarketTile(platform::SceneObject& tile, int index) const;
     void SetFeverAlpha(float alpha);
+    static void PopIn(platform::Transform& label, float from);
     platform::Routine SetFeverOpacityToHalfRoutine();
     platform::Routine ActivateWaveTextRoutine(int currentWave, int totalWaveCount);
     platform::Routine ActivateZoneCleanedTextRoutine();
@@ -186,6 +222,15 @@ private:
     const Market::MarketCategory* _marketCategory = nullptr;
     platform::Ref<platform::SceneObject> _hiddenMainCamera;
     std::vector<platform::Ref<platform::SceneObject>> _hiddenByMarket;  // shown again when the market closes
+    bool _isPaused = false;
+    platform::Ref<platform::SceneObject> _panelUnderSettings;
+    bool _hasProgressStart = false;
+    bool _lookedForFinishLine = false;
+    platform::Ref<InGame::FinishLine> _finishLine;
+    glm::vec3 _progressStart{0.0f};
+    float _levelProgress = 0.0f;
+    // Set by a restart from the pause panel: the reloaded level skips its opening screen.
+    static inline bool _playOnLoad = false;
 
     platform::Subscription _comboChanged;
     platform::Subscription _feverChanged;

@@ -6,7 +6,9 @@
 #include "game/economy/market_scene.h"
 #include "game/economy/stats_manager.h"
 #include "game/economy/unlockable_item.h"
+#include "game/player/character_data.h"
 #include "game/ui/market_item_button.h"
+#include "game/ui/turkish_case.h"
 #include "game/ui/ui_manager_lumo.h"
 #include "platform/graphics/camera.h"
 #include "platform/base/log.h"
@@ -90,7 +92,7 @@ void UIManagerLumo::OpenMarketPanel(const MarketCategory* marketCategory)
         if (MarketMainPanel)
             MarketMainPanel->SetSprite(marketCategory->PanelSprite);
         if (MarketCategoryText)
-            MarketCategoryText->SetText(marketCategory->Name);
+            MarketCategoryText->SetText(TurkishUpper(marketCategory->Name));
     }
 
     if (_marketScene && _marketScene->MarketCamera)
@@ -231,8 +233,10 @@ void UIManagerLumo::UpdateGiftBoxItemUI(UnlockableItem* itemData, int unlockPerc
         return;
     }
     _targetGiftBoxItem = itemData;
+    // The caption names what is coming: a ball or a character.
     if (GiftBoxItemNameText)
-        GiftBoxItemNameText->SetText("SONRAKİ TOP");
+        GiftBoxItemNameText->SetText(
+            dynamic_cast<const Character::CharacterData*>(itemData) ? "SONRAKİ KARAKTER" : "SONRAKİ TOP");
     if (GiftBoxItemUnlockPercentText)
         GiftBoxItemUnlockPercentText->SetText("%" + std::to_string(unlockPercent));
     if (GiftBoxItemImage)
@@ -257,7 +261,7 @@ void UIManagerLumo::OnOpenGiftBoxButtonClicked()
     if (GiftBoxPanel)
         GiftBoxPanel->SetActive(true);
     if (GiftBoxItemNameText)
-        GiftBoxItemNameText->SetText(won->ItemName);
+        GiftBoxItemNameText->SetText(TurkishUpper(won->ItemName));
     if (GiftBoxItemImage) {
         GiftBoxItemImage->SetSprite(won->WinScreenBallSprite);
         GiftBoxItemImage->SetFillAmount(1.0f);

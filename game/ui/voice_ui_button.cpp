@@ -12,16 +12,24 @@ void VoiceUIButton::OnStart()
 {
     _buttonImage = GetComponent<platform::Image>();
     if (_buttonImage)
-        _buttonImage->SetSprite(AudioManager::Instance().IsSoundOpen() ? openButton : closedButton);
+        _buttonImage->SetSprite(IsAnySoundOpen() ? openButton : closedButton);
+}
+
+bool VoiceUIButton::IsAnySoundOpen()
+{
+    const AudioManager& audio = AudioManager::Instance();
+    return audio.IsSoundOpen() || audio.IsMusicOpen();
 }
 
 void VoiceUIButton::DoAction()
 {
     AudioManager& audio = AudioManager::Instance();
-    const bool open = !audio.IsSoundOpen();
+    // The quick switch of the menu: anything audible silences all, silence brings all back.
+    const bool open = !IsAnySoundOpen();
     if (_buttonImage)
         _buttonImage->SetSprite(open ? openButton : closedButton);
     audio.SetSoundOpen(open);
+    audio.SetMusicOpen(open);
     if (open)
         audio.StartBgMusic();
     else

@@ -11,8 +11,8 @@ class Image;
 
 namespace Rolvand::Scripts::UI {
 
-// The sound on/off button: each click flips the one sound setting (effects and music together) and shows the
-// sprite of the new state.
+// The menu's sound on/off button: each click switches effects and music together (off while either is heard,
+// on otherwise) and shows the sprite of the new state. The settings panel switches them one by one.
 class VoiceUIButton final : public Pelmora::Core::UI::UIButton {
 public:
     // Authored.
@@ -32,6 +32,7 @@ protected:
 
 private:
     void OnStart() override;
+    static bool IsAnySoundOpen();
 
     platform::Ref<platform::Image> _buttonImage;
 };

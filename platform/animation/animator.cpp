@@ -110,6 +110,8 @@ void Animator::Switch(std::shared_ptr<const AnimatorController> controller)
     _controller = std::move(controller);
     _bound = false;
     _targets.clear();
+    _parts.clear();
+    _partChannels.clear();
     _rest.clear();
     _pose.clear();
     _warned.clear();
@@ -160,6 +162,22 @@ void Animator::Bind()
         _rest[i] = ReadChannel(*t, channels[i].property);
     }
     _pose = _rest;
+    _parts.clear();
+    _partChannels.clear();
+    std::vector<Transform*> partOf;
+    for (std::size_t i = 0; i < channels.size(); ++i) {
+        Transform* t = _targets[i].Get();
+        if (!t || std::find(partOf.begin(), partOf.end(), t) != partOf.end())
+            continue;
+        partOf.push_back(t);
+        PartChannels part{_targets[i], static_cast<std::uint32_t>(_partChannels.size()), 0};
+        for (std::size_t k = i; k < channels.size(); ++k)
+            if (_targets[k].Get() == t) {
+                _partChannels.push_back(static_cast<std::uint32_t>(k));
+                ++part.count;
+            }
+        _parts.push_back(part);
+    }
     _bound = true;
 }
 
@@ -414,25 +432,28 @@ void Animator::WritePose()
 void Animator::ApplyPose()
 {
     const auto& channels = _controller->channels;
-    for (std::size_t i = 0; i < _targets.size(); ++i) {
-        Transform* t = _targets[i].Get();
+    for (const PartChannels& part : _parts) {
+        Transform* t = part.target.Get();
         if (!t)
             continue;
-        const ChannelValue& v = _pose[i];
-        // Unchanged values are not written, so a still pose does not mark the hierarchy moved every frame.
-        switch (channels[i].property) {
-        case ClipProperty::Position:
-            if (t->LocalPosition() != v.vector)
-                t->SetLocalPosition(v.vector);
-            break;
-        case ClipProperty::Rotation:
-            if (const glm::quat q = glm::normalize(v.rotation); t->LocalRotation() != q)
-                t->SetLocalRotation(q);
-            break;
-        case ClipProperty::Scale:
-            if (t->LocalScale() != v.vector)
-                t->SetLocalScale(v.vector);
-            break;
+        for (std::uint32_t n = 0; n < part.count; ++n) {
+            const std::uint32_t i = _partChannels[part.first + n];
+            const ChannelValue& v = _pose[i];
+            // Unchanged values are not written, so a still pose does not mark the hierarchy moved every frame.
+            switch (channels[i].property) {
+            case ClipProperty::Position:
+                if (t->LocalPosition() != v.vector)
+                    t->SetLocalPosition(v.vector);
+                break;
+            case ClipProperty::Rotation:
+                if (const glm::quat q = glm::normalize(v.rotation); t->LocalRotation() != q)
+                    t->SetLocalRotation(q);
+                break;
+            case ClipProperty::Scale:
+                if (t->LocalScale() != v.vector)
+                    t->SetLocalScale(v.vector);
+                break;
+            }
         }
     }
 }

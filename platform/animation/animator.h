@@ -120,6 +120,15 @@ private:
 
     bool _bound = false;
     std::vector<Ref<Transform>> _targets;  // per channel of the controller; absent when the path is not there
+    // The channels grouped by the part they move, parts in the order the rig first names them: a pose is
+    // written one part at a time, each part looked up once, instead of hopping between parts per property.
+    struct PartChannels {
+        Ref<Transform> target;
+        std::uint32_t first = 0;  // into _partChannels
+        std::uint32_t count = 0;
+    };
+    std::vector<PartChannels> _parts;
+    std::vector<std::uint32_t> _partChannels;
     std::vector<ChannelValue> _rest;
     std::vector<ChannelValue> _pose;  // what was written last
     std::vector<ChannelValue> _from;

@@ -96,8 +96,9 @@ void AudioMixer::Play(const AudioSource& source, const AudioClip& clip)
     if (_device)
         clip.Samples();  // made here, on the main thread, before the audio thread may read them
     else
-        _recorded.push_back({clip.Name(), source.Volume, Time::Now()});
-    Voice voice{source.Id(), &clip, 0, source.Volume, source.Loop, source.Volume, false};
+        _recorded.push_back({clip.Name(), source.Volume, Time::Now(), source.Pitch});
+    Voice voice{source.Id(), &clip, 0, source.Volume, source.Loop, source.Volume, false,
+        std::clamp(source.Pitch, 0.25f, 4.0f), 0.0f};
     Lock();
     for (Voice& v : _voices)
         if (v.source == source.Id())
@@ -148,7 +149,7 @@ std::vector<AudioMixer::Voice> AudioMixer::Voices() const
 void AudioMixer::RunStage(FrameStage)
 {
     // Sound runs on the wall clock: a paused game (time scale 0) still hears its music.
-    const long advance = _device ? 0 : std::lround(Time::UnscaledDeltaTime() * AudioClip::SAMPLE_RATE);
+    const double samples = _device ? 0.0 : Time::UnscaledDeltaTime() * AudioClip::SAMPLE_RATE;
     Lock();
     for (Voice& v : _voices) {
         if (v.fading)
@@ -160,7 +161,7 @@ void AudioMixer::RunStage(FrameStage)
             v.clip = nullptr;  // its source is gone
             continue;
         }
-        v.position += advance;
+        v.position += std::lround(samples * v.pitch);
         if (v.position >= v.clip->SampleCount()) {
             if (v.loop)
                 v.position %= v.clip->SampleCount();
@@ -195,7 +196,11 @@ void AudioMixer::Mix(float* out, int frames)
                 v.clip = nullptr;
                 break;
             }
-            const float s = samples[static_cast<std::size_t>(v.position++)] * v.gain;
+            const float s = samples[static_cast<std::size_t>(v.position)] * v.gain;
+            v.fraction += v.pitch;
+            const long whole = static_cast<long>(v.fraction);
+            v.position += whole;
+            v.fraction -= static_cast<float>(whole);
             out[2 * i] += s;
             out[2 * i + 1] += s;
         }

@@ -33,11 +33,14 @@ public:
         bool loop = false;
         float gain = 1.0f;       // follows volume over a few milliseconds, so a volume change does not click
         bool fading = false;     // a cut-off voice dying away; it belongs to no source any more
+        float pitch = 1.0f;      // playback rate, taken from the source when it starts
+        float fraction = 0.0f;   // the part of a sample that the rate has run past `position`
     };
     struct Started {
         std::string clip;
         float volume;
         float time;  // game time of the start
+        float pitch = 1.0f;
     };
 
     explicit AudioMixer(Runtime& runtime);

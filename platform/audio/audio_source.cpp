@@ -12,6 +12,7 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t)
 {
     t.Field("Clip", &AudioSource::Clip);
     t.Field("Volume", &AudioSource::Volume);
+    t.Field("Pitch", &AudioSource::Pitch);
     t.Field("Loop", &AudioSource::Loop);
     t.Field("PlayOnAwake", &AudioSource::PlayOnAwake);
     t.Method("Play", &AudioSource::Play);

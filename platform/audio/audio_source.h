@@ -13,6 +13,7 @@ class AudioSource final : public Behaviour {
 public:
     std::string Clip;  // a clip name ("coin", "music"...); see AudioClip
     float Volume = 1.0f;
+    float Pitch = 1.0f;  // playback rate (0.25 … 4), taken when it starts: 2 plays an octave higher and twice as fast
     bool Loop = false;
     bool PlayOnAwake = false;
 

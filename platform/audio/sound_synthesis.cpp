@@ -214,6 +214,18 @@ void Trap(std::vector<float>& out)
     Finish(out, 0.7f);
 }
 
+// A gate grinding down into the snow, then two bright notes: the way on is open.
+void GateOpen(std::vector<float>& out)
+{
+    const Target t{out};
+    NoiseBurst(t, 0.0f, {0.08f, 0.9f, 0.9f, 0.3f}, 0.5f, 900.0f, 200.0f);
+    Tone{110.0f, 70.0f, 0.35f, {1.0f, 0.4f, 0.2f}, 0, 0, {0.05f, 1.0f, 1.0f, 0.3f}}.Render(t, 0.0f);
+    const std::vector<float> bell{1.0f, 0.35f, 0.15f};
+    Tone{Midi(79), 0, 0.28f, bell, 0, 0, Pluck(0.25f, 0.3f, 0.15f)}.Render(t, 0.55f);
+    Tone{Midi(84), 0, 0.3f, bell, 0.004f, 0, Pluck(0.5f, 0.5f, 0.25f)}.Render(t, 0.72f);
+    Finish(out, 0.7f);
+}
+
 void BallHit(std::vector<float>& out)
 {
     const Target t{out};
@@ -319,6 +331,7 @@ const std::vector<SoundRecipe>& SoundRecipes()
         {"win", 1.4f, Win},
         {"lose", 1.7f, Lose},
         {"trap", 0.45f, Trap},
+        {"gate_open", 1.5f, GateOpen},
         {"ball_hit", 0.25f, BallHit},
         {"get_hit", 0.36f, GetHit},
         {"music", MUSIC_SECONDS, Music},

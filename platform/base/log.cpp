@@ -43,14 +43,15 @@ void Log::Write(LogLevel level, std::string_view line)
     if (s.echo && (level != LogLevel::Info || s.echoInfo))
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
     for (LogCapture* capture : s.captures)
-        capture->_lines.emplace_back(line);
+        if (level >= capture->_least)
+            capture->_lines.emplace_back(line);
 }
 
 void Log::SetEcho(bool enabled) { State().echo = enabled; }
 bool Log::EchoEnabled() { return State().echo; }
 void Log::SetEchoInfo(bool enabled) { State().echoInfo = enabled; }
 
-LogCapture::LogCapture()
+LogCapture::LogCapture(LogLevel least) : _least(least)
 {
     std::lock_guard guard(State().lock);
     State().captures.push_back(this);
@@ -61,6 +62,14 @@ LogCapture::~LogCapture()
     std::lock_guard guard(State().lock);
     auto& captures = State().captures;
     captures.erase(std::remove(captures.begin(), captures.end(), this), captures.end());
+}
+
+std::vector<std::string> LogCapture::TakeLines()
+{
+    std::lock_guard guard(State().lock);
+    std::vector<std::string> taken;
+    taken.swap(_lines);
+    return taken;
 }
 
 bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }

@@ -25,10 +25,10 @@ public:
     static void SetEchoInfo(bool enabled);
 };
 
-// Collects every log line written while it lives.
+// Collects every log line written while it lives, or only those of level `least` and above.
 class LogCapture {
 public:
-    LogCapture();
+    explicit LogCapture(LogLevel least = LogLevel::Info);
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
@@ -37,9 +37,12 @@ public:
     bool Contains(std::string_view fragment) const;
     int Count(std::string_view fragment) const;
     void Clear() { _lines.clear(); }
+    // The lines kept so far, handed over and forgotten; safe while another thread logs.
+    std::vector<std::string> TakeLines();
 
 private:
     friend class Log;
+    LogLevel _least;
     std::vector<std::string> _lines;
 };
 

@@ -34,7 +34,8 @@ bool ParseLimited(const std::string& text, bool comments, Json& out, std::string
     }
     try {
         out = Json::parse(text, nullptr, true, comments);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Not only parse_error: a number too large for a double ("1e400") is an out_of_range.
         error = std::string("is not valid JSON (") + e.what() + ")";
         return false;
     }

@@ -59,6 +59,7 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t)
     t.Field("Shape", &ParticleSystem::Shape);
     t.Field("ShapeRadius", &ParticleSystem::ShapeRadius);
     t.Field("ConeAngle", &ParticleSystem::ConeAngle);
+    t.Field("ScaleWithObject", &ParticleSystem::ScaleWithObject);
     t.Method("Play", &ParticleSystem::Play);
     t.Method("Stop", &ParticleSystem::Stop);
     t.Method("Clear", &ParticleSystem::Clear);
@@ -191,7 +192,7 @@ void ParticleSystem::Spawn(float age)
     }
     Particle p;
     p.Lifetime = StartLifetime;
-    p.StartSize = StartSize;
+    p.StartSize = ScaleWithObject ? StartSize * GetTransform().LossyScale().x : StartSize;
     p.StartColour = StartColor;
     if (SimulationSpace == ParticleSpace::World) {
         const Transform& t = GetTransform();

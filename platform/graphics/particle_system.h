@@ -68,6 +68,7 @@ public:
     ParticleShape Shape = ParticleShape::Cone;
     float ShapeRadius = 1.0f;
     float ConeAngle = 25.0f;       // degrees from the axis
+    bool ScaleWithObject = false;  // StartSize times the object's world scale (x), for effects on growing things
 
     static constexpr float GRAVITY = 9.81f;
 

@@ -93,6 +93,7 @@ struct Renderer::Gpu {
         const Mesh* mesh = nullptr;
         bool unlit = false;
         bool transparent = false;
+        bool soft = false;  // particles: a round spot fading to its rim
         std::vector<InstanceData> casterOnly, both, visibleOnly;
         std::vector<std::pair<float, InstanceData>> sorted;  // transparent: distance, instance
         std::size_t first = 0;                               // into the instance buffer, after layout
@@ -113,7 +114,7 @@ struct Renderer::Gpu {
 
     struct LitUniforms {
         GLint viewProjection, shadowMatrix, shadowNormalOffset, lightDirection, lightColor, skyColor, groundColor,
-            fogColor, fogRange, fogEnabled, cameraPosition, shadowMap, shadowStrength, shadowTexel, unlit;
+            fogColor, fogRange, fogEnabled, cameraPosition, shadowMap, shadowStrength, shadowTexel, unlit, soft;
     } lit{};
     GLint shadowLightViewProjection = -1;
     GLint lineViewProjection = -1;
@@ -128,7 +129,7 @@ struct Renderer::Gpu {
         auto u = [&](const char* name) { return glGetUniformLocation(litProgram, name); };
         lit = {u("uViewProjection"), u("uShadowMatrix"), u("uShadowNormalOffset"), u("uLightDirection"),
             u("uLightColor"), u("uSkyColor"), u("uGroundColor"), u("uFogColor"), u("uFogRange"), u("uFogEnabled"),
-            u("uCameraPosition"), u("uShadowMap"), u("uShadowStrength"), u("uShadowTexel"), u("uUnlit")};
+            u("uCameraPosition"), u("uShadowMap"), u("uShadowStrength"), u("uShadowTexel"), u("uUnlit"), u("uSoft")};
         shadowLightViewProjection = glGetUniformLocation(shadowProgram, "uLightViewProjection");
         lineViewProjection = glGetUniformLocation(lineProgram, "uViewProjection");
 
@@ -218,15 +219,16 @@ struct Renderer::Gpu {
         ++drawCalls;
     }
 
-    Group& GroupFor(const Mesh* mesh, bool unlit, bool transparent)
+    Group& GroupFor(const Mesh* mesh, bool unlit, bool transparent, bool soft = false)
     {
         for (Group& g : groups)
-            if (g.mesh == mesh && g.unlit == unlit && g.transparent == transparent)
+            if (g.mesh == mesh && g.unlit == unlit && g.transparent == transparent && g.soft == soft)
                 return g;
         Group& g = groups.emplace_back();
         g.mesh = mesh;
         g.unlit = unlit;
         g.transparent = transparent;
+        g.soft = soft;
         return g;
     }
 
@@ -419,7 +421,7 @@ void Renderer::RenderFrame()
             (visible && caster ? group.both : visible ? group.visibleOnly : group.casterOnly).push_back(data);
     }
 
-    // Particles: camera-facing quads of their colour, unlit and blended, among the transparent instances.
+    // Particles: camera-facing quads of their colour, unlit and blended, drawn as soft round spots.
     const Mesh* quad = Mesh::Find("quad");
     const glm::mat3 facing = glm::mat3_cast(camera->GetTransform().Rotation());
     // Found by their registry entry rather than by dynamic_cast: this walks every live object each frame.
@@ -434,7 +436,7 @@ void Renderer::RenderFrame()
     for (ParticleSystem* system : gpu.particleSystems) {
         if (!system->IsActiveAndEnabled() || system->Particles().empty())
             continue;
-        Gpu::Group& group = gpu.GroupFor(quad, true, true);
+        Gpu::Group& group = gpu.GroupFor(quad, true, true, true);
         for (const Particle& p : system->Particles()) {
             if (!SphereInside(frustum, p.Position, p.Size * 0.71f))
                 continue;
@@ -537,6 +539,7 @@ void Renderer::RenderFrame()
         if (g.transparent)
             continue;
         glUniform1f(u.unlit, g.unlit ? 1.0f : 0.0f);
+        glUniform1f(u.soft, 0.0f);
         const std::size_t count = g.both.size() + g.visibleOnly.size();
         gpu.DrawInstances(gpu.Buffers(*g.mesh), g.first + g.casterOnly.size(), count, _stats.drawCalls);
         _stats.instancesDrawn += static_cast<int>(count);
@@ -548,6 +551,7 @@ void Renderer::RenderFrame()
         if (!g.transparent)
             continue;
         glUniform1f(u.unlit, g.unlit ? 1.0f : 0.0f);
+        glUniform1f(u.soft, g.soft ? 1.0f : 0.0f);
         gpu.DrawInstances(gpu.Buffers(*g.mesh), g.first, g.sorted.size(), _stats.drawCalls);
         _stats.instancesDrawn += static_cast<int>(g.sorted.size());
     }

@@ -29,8 +29,10 @@ out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
 out vec4 vShadow;
+out vec2 vLocal;
 void main() {
     vec3 world = WorldPosition();
+    vLocal = aPosition.xy;
     vec3 c0 = vec3(aRow0.x, aRow1.x, aRow2.x);
     vec3 c1 = vec3(aRow0.y, aRow1.y, aRow2.y);
     vec3 c2 = vec3(aRow0.z, aRow1.z, aRow2.z);
@@ -54,6 +56,7 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
 in vec4 vShadow;
+in vec2 vLocal;
 uniform vec3 uLightDirection;  // towards the light
 uniform vec3 uLightColor;      // linear, times the intensity
 uniform vec3 uSkyColor;        // linear
@@ -66,6 +69,7 @@ uniform sampler2DShadow uShadowMap;
 uniform float uShadowStrength;  // 0 when the light casts no shadow
 uniform float uShadowTexel;
 uniform float uUnlit;
+uniform float uSoft;  // a particle's quad: a round spot, densest at its centre
 out vec4 fragColor;
 
 vec3 ToLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
@@ -103,7 +107,15 @@ void main() {
                         0.0, 1.0);
         color = mix(color, uFogColor, f);
     }
-    fragColor = vec4(pow(color, vec3(1.0 / 2.2)), vColor.a);
+    float alpha = vColor.a;
+    if (uSoft > 0.5) {
+        float r = length(vLocal) * 2.0;
+        if (r >= 1.0)
+            discard;
+        float edge = 1.0 - r * r;
+        alpha *= edge * edge * (0.6 + 0.4 * edge) * 1.35;
+    }
+    fragColor = vec4(pow(color, vec3(1.0 / 2.2)), min(alpha, 1.0));
 }
 )";
 

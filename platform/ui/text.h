@@ -7,13 +7,17 @@
 
 namespace platform {
 
-// A UTF-8 label in the UI font (DejaVu Sans Bold). FontSize is the em size in canvas units.
+// A UTF-8 label in the UI font (DejaVu Sans Bold). FontSize is the em size in canvas units. With an
+// OutlineWidth above 0 the glyphs are drawn first in OutlineColor, pushed that far (canvas units) in eight
+// directions, so the label reads on any ground; the outline fades with the label's own alpha.
 class Text final : public Graphic {
 public:
     float FontSize = 48.0f;
     TextAlignment Alignment = TextAlignment::MiddleCenter;
     bool WordWrap = true;
     float LineSpacing = 1.0f;
+    platform::Color OutlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float OutlineWidth = 0.0f;
 
     static void Reflect(TypeBuilder<Text>& t);
 

@@ -27,10 +27,10 @@ struct AtlasSprite {
 // The one texture of the UI: every sprite, drawn by code on the CPU with anti-aliased edges, and the glyphs of
 // the UI font. Built once per process on first use, with or without a GPU; the UI painter uploads it.
 //
-// Sprites: white, circle, ring, rounded_rect, panel, panel_dark, button, coin, lock, check, star, gift,
-// sound_on, sound_off, joystick_base, joystick_knob, confetti_rect, confetti_circle, confetti_triangle,
-// confetti_strip. White shapes (circle, ring, rounded_rect, panel, button, check, sound_*, confetti_*) take
-// their colour from the image; the others are drawn in their own colours.
+// Sprites: white, circle, circle_done, ring, rounded_rect, panel, panel_dark, button, coin, lock, check, star,
+// gift, sound_on, sound_off, pause, gear, hand, joystick_base, joystick_knob, confetti_rect, confetti_circle,
+// confetti_triangle, confetti_strip. White shapes (circle, ring, rounded_rect, panel, button, check, sound_*,
+// pause, gear, confetti_*) take their colour from the image; the others are drawn in their own colours.
 class UiAtlas {
 public:
     static const UiAtlas& Get();

@@ -205,6 +205,63 @@ SpriteCanvas Pill(int w, int h)
     return c;
 }
 
+// A passed level's circle: its number still reads on a light disc, and a check badge sits on its rim.
+SpriteCanvas CircleDone()
+{
+    SpriteCanvas c(128, 128);
+    const vec2 m = c.Center();
+    const vec4 green{0.18f, 0.62f, 0.36f, 1};
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m, 62); }, green);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, m, 54); }, {0.80f, 0.95f, 0.85f, 1});
+    const vec2 badge{100, 100};
+    c.Fill([&](vec2 p) { return sdf::Circle(p, badge, 26); }, WHITE);
+    c.Fill([&](vec2 p) { return sdf::Circle(p, badge, 22); }, green);
+    c.Fill([&](vec2 p) { return sdf::Union(sdf::Segment(p, {89, 101}, {97, 92}, 4), sdf::Segment(p, {97, 92}, {112, 110}, 4)); },
+        WHITE);
+    return c;
+}
+
+SpriteCanvas Pause()
+{
+    SpriteCanvas c(128, 128);
+    c.Fill([&](vec2 p) { return sdf::Union(sdf::Box(p, {44, 64}, {13, 40}, 6), sdf::Box(p, {84, 64}, {13, 40}, 6)); },
+        WHITE);
+    return c;
+}
+
+SpriteCanvas Gear()
+{
+    SpriteCanvas c(128, 128);
+    const vec2 m = c.Center();
+    c.Fill([&](vec2 p) {
+        float d = sdf::Circle(p, m, 40);
+        for (int i = 0; i < 8; ++i) {
+            const vec2 dir = Direction(22.5f + 45.0f * static_cast<float>(i));
+            d = sdf::Union(d, sdf::Segment(p, m + dir * 30.0f, m + dir * 48.0f, 11));
+        }
+        return sdf::Subtract(d, sdf::Circle(p, m, 17));
+    }, WHITE);
+    return c;
+}
+
+// A pointing hand seen from its back, the finger up: the hint that shows where to touch.
+SpriteCanvas Hand()
+{
+    SpriteCanvas c(128, 128);
+    const vec4 skin{0.99f, 0.86f, 0.72f, 1}, edge{0.42f, 0.28f, 0.20f, 1};
+    auto shape = [](vec2 p) {
+        float d = sdf::Box(p, {66, 42}, {30, 30}, 14);                 // palm
+        d = sdf::Union(d, sdf::Segment(p, {52, 62}, {52, 112}, 10));   // the pointing finger
+        d = sdf::Union(d, sdf::Segment(p, {72, 60}, {72, 76}, 9.5f));  // the folded fingers
+        d = sdf::Union(d, sdf::Segment(p, {89, 56}, {89, 70}, 9));
+        d = sdf::Union(d, sdf::Segment(p, {38, 40}, {24, 62}, 9));     // thumb
+        return d;
+    };
+    c.Fill([&](vec2 p) { return shape(p) - 4.0f; }, edge);
+    c.Fill(shape, skin);
+    return c;
+}
+
 // Item icons for the market tiles and the gift box: a snowball in its colours, a character's head and shoulders.
 SpriteCanvas BallIcon(vec4 light, vec4 dark, vec4 speckle)
 {
@@ -251,6 +308,10 @@ std::vector<PaintedSprite> PaintUiSprites()
     s.push_back({"sound_off", SoundOff(), {}});
     s.push_back({"joystick_base", JoystickBase(), {}});
     s.push_back({"joystick_knob", JoystickKnob(), {}});
+    s.push_back({"circle_done", CircleDone(), {}});
+    s.push_back({"pause", Pause(), {}});
+    s.push_back({"gear", Gear(), {}});
+    s.push_back({"hand", Hand(), {}});
     s.push_back({"confetti_rect", Pill(24, 12), {}});
     s.push_back({"confetti_circle", Circle(16, 1), {}});
     s.push_back({"confetti_triangle", Triangle(20), {}});

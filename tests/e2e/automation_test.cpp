@@ -117,7 +117,7 @@ TEST(Automation, ABallBoughtInTheMarketIsStillOwnedAfterARestart)
     ASSERT_EQ(first.size(), 6u);
     for (const std::string& answer : first)
         EXPECT_TRUE(Has(answer, R"("ok":true)")) << answer;
-    EXPECT_TRUE(Has(first[5], R"("value":750)")) << "the ice ball costs 250: " << first[5];
+    EXPECT_TRUE(Has(first[5], R"("value":800)")) << "the ice ball costs 200: " << first[5];
 
     const auto second = Session(data, {
         R"({"cmd": "step", "frames": 5})",
@@ -128,7 +128,7 @@ TEST(Automation, ABallBoughtInTheMarketIsStillOwnedAfterARestart)
     ASSERT_EQ(second.size(), 4u);
     EXPECT_TRUE(Has(second[1], R"("value":1)")) << second[1];
     EXPECT_TRUE(Has(second[2], R"("value":1)")) << "still equipped: " << second[2];
-    EXPECT_TRUE(Has(second[3], R"("value":750)")) << second[3];
+    EXPECT_TRUE(Has(second[3], R"("value":800)")) << second[3];
 }
 
 TEST(Automation, StartingAtLevelKShowsItStoresItAndCompletingItStoresTheNext)

@@ -30,11 +30,11 @@ BotRun Autoplay(const std::string& arguments)
     return r;
 }
 
-const std::regex LEVEL_LINE(R"(level (\d+): (completed|failed) in (\d+\.\d) s, coins (\d+))");
+const std::regex LEVEL_LINE(R"(level (\d+): (completed|failed) in (\d+\.\d) s, coins (\d+), kills (\d+), attempt (\d)(, fever)?(, ended by itself)?)");
 
 // A copy of the shipped content whose first level is a straight road from the spawner (z = 0) to a finish line
-// (z = 30) between walls, with `extra` objects (JSON, each followed by a comma) on it. Being the catalogue's
-// first level, it is also what a retry loads.
+// (z = 30) between walls, with `extra` objects (JSON, each followed by a comma) on it.
+// Being the catalogue's first level, it is also what a retry loads.
 struct Road {
     explicit Road(const std::string& extra)
     {
@@ -75,7 +75,7 @@ TEST(Autoplay, CompletesTheFirstThreeLevels)
         EXPECT_EQ(m[2], "completed");
         EXPECT_GT(std::stod(m[3]), 0.0);
     }
-    EXPECT_EQ(r.lines[3], "completed: 3/3");
+    EXPECT_EQ(r.lines[3], "completed: 3/3, first-try wins: 3/3, fever levels: 0");
 }
 
 TEST(Autoplay, TheSameSeedPlaysALevelTheSameWay)
@@ -92,25 +92,24 @@ TEST(Autoplay, FindsItsWayPastDeadlyVolumesAndRetriesALostLevel)
     struct Case {
         const char* what;
         std::string objects;
-        int attempts;
-        std::vector<std::string> outcomes;  // completed or failed, one per attempt
+        std::vector<std::string> outcomes;  // completed or failed, one per attempt at the one level
     };
     const Case cases[] = {
         {"a spike bed across all but the right edge of the road, with a crate in the gap's mouth",
             R"({"name": "Spikes", "position": [-2, 0, 12], "components": [{"type": "Rigidbody", "IsKinematic": true},
                 {"type": "BoxCollider", "IsTrigger": true, "Size": [12, 0.8, 2], "Center": [0, 0.4, 0]}, {"type": "Killer"}]},
                {"name": "Block", "position": [0.5, 0.75, 7], "scale": [3, 1.5, 1], "components": [{"type": "BoxCollider"}]},)",
-            1, {"completed"}},
+            {"completed"}},
         {"a deadly slab across the whole road sliding at the character",
             R"({"name": "Slab", "position": [0, 0, 25], "components": [{"type": "Rigidbody", "IsKinematic": true},
                 {"type": "BoxCollider", "IsTrigger": true, "Size": [16, 1.2, 1.2], "Center": [0, 0.6, 0]},
                 {"type": "Killer", "movePlane": true, "moveSpeed": 6}]},)",
-            2, {"failed", "failed"}},
+            {"failed", "failed", "failed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Road road(c.objects);
-        const BotRun r = Autoplay(road.Arguments() + " --seed 1 --levels " + std::to_string(c.attempts));
+        const BotRun r = Autoplay(road.Arguments() + " --seed 1 --levels 1");
         ASSERT_EQ(r.exitCode, 0) << r.output;
         ASSERT_EQ(r.lines.size(), c.outcomes.size() + 1) << r.output;
         int completed = 0;
@@ -118,9 +117,34 @@ TEST(Autoplay, FindsItsWayPastDeadlyVolumesAndRetriesALostLevel)
             std::smatch m;
             ASSERT_TRUE(std::regex_match(r.lines[i], m, LEVEL_LINE)) << r.lines[i];
             EXPECT_EQ(m[2], c.outcomes[i]) << r.lines[i];
+            EXPECT_EQ(std::stoi(m[6]), static_cast<int>(i) + 1) << r.lines[i];
             EXPECT_LT(std::stod(m[3]), 60.0) << "an attempt ended by the game, not by the time limit: " << r.lines[i];
             completed += c.outcomes[i] == "completed";
         }
-        EXPECT_EQ(r.lines.back(), "completed: " + std::to_string(completed) + "/" + std::to_string(c.attempts));
+        EXPECT_EQ(r.lines.back(), "completed: " + std::to_string(completed) + "/1, first-try wins: " + std::to_string(completed) +
+                                      "/1, fever levels: 0");
     }
+}
+
+TEST(Autoplay, ALevelLostThreeTimesIsPassedWithTheRewardedVideoAndTheNextLevelIsPlayed)
+{
+    const Road road(R"({"name": "Slab", "position": [0, 0, 25], "components": [{"type": "Rigidbody", "IsKinematic": true},
+        {"type": "BoxCollider", "IsTrigger": true, "Size": [16, 1.2, 1.2], "Center": [0, 0.6, 0]},
+        {"type": "Killer", "movePlane": true, "moveSpeed": 6}]},)");
+    const BotRun r = Autoplay(road.Arguments() + " --seed 1 --levels 2");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_EQ(r.lines.size(), 5u) << r.output;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(r.lines[attempt - 1], m, LEVEL_LINE)) << r.lines[attempt - 1];
+        EXPECT_EQ(m[1], "1");
+        EXPECT_EQ(m[2], "failed");
+        EXPECT_EQ(std::stoi(m[6]), attempt);
+    }
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.lines[3], m, LEVEL_LINE)) << r.lines[3];
+    EXPECT_EQ(m[1], "2") << "the video passed the first level";
+    EXPECT_EQ(m[6], "1");
+    EXPECT_EQ(r.lines[4], "completed: " + std::string(m[2] == "completed" ? "1" : "0") + "/2, first-try wins: " +
+                              std::string(m[2] == "completed" ? "1" : "0") + "/2, fever levels: 0");
 }

@@ -33,7 +33,8 @@ TEST_F(Program, RunsHeadlessForAGivenNumberOfFrames)
 TEST_F(Program, BadArgumentsExitWithTwo)
 {
     for (const char* args : {"--frames", "--frames -3", "--frames ten", "--bogus", "--scene ../secrets",
-             "--headless --scene no_such_scene", "--headless --level 99"}) {
+             "--headless --scene no_such_scene", "--headless --level 99", "--steps 5", "--explore --autoplay",
+             "--explore --level 2"}) {
         SCOPED_TRACE(args);
         const Result r = RunProgram(std::string(args) + " " + DataDir());
         EXPECT_EQ(r.exitCode, 2) << r.output;
@@ -113,10 +114,16 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
         text.replace(at, from.size(), to);
         copy.Write(file, text);
     };
-    edit("scenes/level_01.json", R"("prefab": "finish_line")", R"("prefab": "finish_line", "set": {":position": [0, 0, 52]})");
+    edit("scenes/level_01.json", R"(":FinishLine.CompletionReward")", R"(":position": [0, 0, 52], ":FinishLine.CompletionReward")");
     edit("scenes/level_02.json", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    0,", "\"name\": \"PlayerSpawner\",\n   \"position\": [\n    40,");
+    // The first wave arena with a plain finish line, the second with a gate that waits for a zone it lacks.
+    edit("scenes/wave_01.json", R"("prefab": "finish_line_gated")", R"("prefab": "finish_line")");
+    edit("scenes/night_wave_01.json", R"(":FinishLine.CompletionReward")", R"(":FinishLine.gateZone": 3, ":FinishLine.CompletionReward")");
+    // A character whose fever needs more enemies than any level has.
+    edit("prefabs/character.json", R"("feverTargetCount": 20)", R"("feverTargetCount": 500)");
     // The catalogue: an entry left empty.
     edit("scenes/start.json", R"("LevelDatas": [)", R"("LevelDatas": [null, )");
+    edit("records/levels/level_03.json", R"("SceneIndex": 3)", R"("SceneIndex": 0)");  // the start scene
     // A ball record whose smallest size is above its template's.
     edit("records/balls/ice.json", "\"ScaleRange\": [\n  0.6,", "\"ScaleRange\": [\n  0.9,");
     // The map: one theme label short.
@@ -129,11 +136,22 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
     EXPECT_EQ(r.exitCode, 2) << r.output;
     EXPECT_NE(r.output.find("scenes/level_01.json: FinishLine: the finish line cannot be reached"), std::string::npos)
         << r.output;
+    EXPECT_NE(r.output.find("scenes/wave_01.json: FinishLine: the finish line of a wave level can be crossed while waves "
+                            "are still to come"),
+        std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("scenes/night_wave_01.json: FinishLine: the finish line of a wave level can be crossed"),
+        std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("no level puts the fever target of 500 enemies out of play"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("scenes/level_02.json: PlayerSpawner: the player spawner does not stand on the navigation mesh"),
         std::string::npos)
         << r.output;
     EXPECT_NE(r.output.find("scenes/start.json: LevelManager: LevelDatas[0] is empty"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("the progression map has 3 theme labels for 4 themes"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("LevelDatas[3] (levels/level_03) plays scene 0, which is no level of the build"),
+        std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("the progression map has 4 theme labels for 5 themes"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("records/balls/ice.json: BallPrefab: the template's scale 0.6 is outside the ScaleRange 0.9 .. 1.8"),
         std::string::npos)
         << r.output;
@@ -170,4 +188,15 @@ TEST_F(Program, ContentThatCannotStartTheGameExitsWithTwoAndSaysWhy)
         EXPECT_EQ(r.exitCode, 2) << r.output;
         EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
     }
+}
+
+TEST(ContentCheck, PrintsWhatEachLevelPaysAndWhenTheFirstItemIsAffordable)
+{
+    const Result r = RunProgram("--check-content");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("level 1 (level_01): enemies 0, coins "), std::string::npos) << r.output;
+    // The cheapest item comes within the first six levels of a typical player's pay.
+    const std::size_t at = r.output.find("affordable after level ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_LE(std::stoi(r.output.substr(at + std::string("affordable after level ").size())), 6) << r.output;
 }

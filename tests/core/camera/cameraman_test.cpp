@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -248,3 +249,127 @@ TEST_F(DeadZoneTest, OutsideTheInnerBandOnBothAxesTheCameraStepsByTheTargetsDisp
 }
 
 }  // namespace
+
+// Framed follow over a target with a sphere pushed in front of it, as a character with its ball: the sphere's
+// diameter is the framing size, its centre sits a quarter unit plus its radius ahead (twice that for a target
+// grown to twice its size), and the point to keep in sight is the target's head.
+struct FramedTest : RigTest {
+    struct Pushed {
+        float size;      // the sphere's diameter
+        float grown;     // the target's scale
+        glm::vec3 heading;
+    };
+
+    Cameraman& MakeFramed()
+    {
+        Cameraman& r = Make(Mode::FramedFollow, {0, 9, -8});
+        world.Step();
+        return r;
+    }
+    glm::vec3 Centre(const Pushed& p) const
+    {
+        const glm::vec3 at = target.GetTransform().Position();
+        return at + glm::normalize(p.heading) * (p.grown * 0.25f + p.size * 0.5f) + glm::vec3(0, p.size * 0.5f, 0);
+    }
+    glm::vec3 Head(const Pushed& p) const { return target.GetTransform().Position() + glm::vec3(0, 1.45f * p.grown, 0); }
+    void Hold(const Pushed& p, int frames)
+    {
+        target.GetTransform().SetForward(glm::normalize(p.heading));
+        for (int i = 0; i < frames; ++i) {
+            rig->SetFraming(p.size);
+            rig->KeepVisible(Head(p), Centre(p), p.size * 0.5f);
+            world.Step();
+        }
+    }
+    bool OnScreen(glm::vec3 world) const
+    {
+        const glm::vec3 s = cameraObject.GetComponent<platform::Camera>()->WorldToScreenPoint(world);
+        return s.z > 0 && s.x >= 0 && s.x <= 1080 && s.y >= 0 && s.y <= 1920;
+    }
+    // How far the line of sight from the camera to `point` passes from the sphere's surface (negative: through it).
+    float SightClearance(glm::vec3 point, glm::vec3 centre, float radius) const
+    {
+        const glm::vec3 eye = CameraAt();
+        const glm::vec3 way = point - eye;
+        const float t = std::clamp(glm::dot(centre - eye, way) / glm::dot(way, way), 0.0f, 1.0f);
+        return glm::distance(eye + way * t, centre) - radius;
+    }
+};
+
+TEST_F(FramedTest, TheTargetAndTheSphereInFrontOfItStayInViewAndTheSphereNeverHidesTheTarget)
+{
+    MakeFramed();
+    const glm::vec3 headings[] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, -1}, {1, 0, -0.3f}};
+    for (const float grown : {1.0f, 2.0f}) {
+        for (const float size : {0.6f, 1.2f, 2.0f, 3.0f, 4.5f, 6.0f}) {
+            if (grown == 1.0f && size > 3.0f)
+                continue;  // only a grown target pushes the biggest spheres
+            for (const glm::vec3 heading : headings) {
+                const Pushed p{size, grown, heading};
+                SCOPED_TRACE(testing::Message() << "size " << size << ", grown " << grown << ", heading "
+                                                << heading.x << "," << heading.z);
+                Hold(p, 120);
+                EXPECT_GT(SightClearance(Head(p), Centre(p), size * 0.5f), 0.0f) << "the sphere hides the head";
+                for (const glm::vec3 point : {target.GetTransform().Position(), Head(p), Centre(p),
+                         Centre(p) + glm::vec3(0, size * 0.5f, 0)})
+                    EXPECT_TRUE(OnScreen(point)) << point.x << "," << point.y << "," << point.z;
+            }
+        }
+    }
+}
+
+TEST_F(FramedTest, ABiggerSpherePullsTheCameraBackSmoothly)
+{
+    Cameraman& r = MakeFramed();
+    Hold({0.6f, 1.0f, {0, 0, 1}}, 60);
+    const float nearDistance = glm::distance(CameraAt(), target.GetTransform().Position());
+    glm::vec3 last = CameraAt();
+    float largestStep = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        Hold({3.0f, 1.0f, {0, 0, 1}}, 1);
+        largestStep = std::max(largestStep, glm::distance(CameraAt(), last));
+        last = CameraAt();
+    }
+    EXPECT_GT(glm::distance(CameraAt(), target.GetTransform().Position()), nearDistance + 5.0f);
+    EXPECT_LT(largestStep, 0.6f) << "no jump from one frame to the next";
+    EXPECT_NEAR(r.FramedDistance(), r.FramingDistance.x + (r.FramingDistance.y - r.FramingDistance.x) * (2.4f / 3.4f), 0.05f);
+}
+
+TEST_F(FramedTest, TheViewLooksAheadTheWayTheTargetFaces)
+{
+    MakeFramed();
+    const platform::Camera& cam = *cameraObject.GetComponent<platform::Camera>();
+    Hold({0.6f, 1.0f, {0, 0, 1}}, 120);
+    const float facingAway = cam.WorldToScreenPoint(target.GetTransform().Position()).y;
+    Hold({0.6f, 1.0f, {0, 0, -1}}, 120);
+    const float facingTheCamera = cam.WorldToScreenPoint(target.GetTransform().Position()).y;
+    // Walking towards the camera, more of the way behind (where chasers come from) is in view below the target.
+    EXPECT_GT(facingTheCamera, facingAway + 100.0f);
+    EXPECT_LT(facingAway, 960.0f) << "walking on, the road ahead fills the upper screen";
+}
+
+TEST_F(RigTest, AShakeDiesAwayAndLeavesTheFollowWhereItWas)
+{
+    Cameraman& r = Make(Mode::StandartFollow, {0, 5, -10});
+    r.DesiredDistance = glm::length(glm::vec3(0, 5, -10));
+    world.Step();
+    // The smooth-damp mode starts from where the camera is: a shake must not stay in its position.
+    for (const Mode mode : {Mode::StandartFollow, Mode::SmoothDampFollow}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        r.FollowMode = mode;
+        world.Step(120);
+        const glm::vec3 rest = CameraAt();
+        r.Shake(0.3f, 0.25f);
+        r.Shake(0.1f, 1.0f);  // a weaker one while the first runs changes nothing
+        float largest = 0.0f;
+        for (int i = 0; i < 30; ++i) {
+            world.Step();
+            largest = std::max(largest, glm::distance(CameraAt(), rest));
+            EXPECT_LE(glm::distance(CameraAt(), rest), 0.3f * 1.42f + 1e-3f);
+        }
+        EXPECT_GT(largest, 0.05f);
+        EXPECT_FLOAT_EQ(r.ShakeAmplitude(), 0.0f);
+        world.Step();
+        EXPECT_LT(glm::distance(CameraAt(), rest), 1e-3f);
+    }
+}

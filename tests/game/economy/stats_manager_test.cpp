@@ -5,6 +5,7 @@
 #include "game/economy/stats_manager.h"
 #include "game/game_types.h"
 #include "game/level/level_manager.h"
+#include "game/level_objects/coin.h"
 #include "platform/content/content_database.h"
 #include "platform/store/store.h"
 #include "tests/support/temp_content.h"
@@ -155,6 +156,21 @@ TEST_F(Economy, CoinsEarnedInALevelAreStoredWhenItEndsAndWhenTheAppPausesOrQuits
         Launch relaunched(content, kept);
         EXPECT_EQ(relaunched.Stats().CoinAmount(), 7);
     }
+}
+
+TEST_F(Economy, CoinsPaidAfterTheLevelEndedAreStoredAtOnce)
+{
+    platform::MemoryStore kept;
+    {
+        Launch game(content, kept);
+        Managers::LevelManager::Instance().CompleteLevel();
+        auto& coin = platform::SceneObject::Create("Coin").AddComponent<Market::Coin>();
+        coin.value = 5;
+        coin.Collect();
+        EXPECT_EQ(kept.GetInt(StatsManager::COIN, 0), 5);
+    }
+    Launch relaunched(content, kept);
+    EXPECT_EQ(relaunched.Stats().CoinAmount(), 5);
 }
 
 TEST_F(Economy, AStoredSelectionOutsideTheCatalogueFallsBackToTheFirstItem)

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,9 +10,17 @@
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
 #include "game/level_objects/finish_line.h"
+#include "game/ui/level_pay_counter.h"
 #include "game/ui/ui_manager_lumo.h"
+#include "platform/audio/audio_recorder.h"
+#include "platform/audio/audio_source.h"
 #include "platform/physics/collider.h"
 #include "platform/base/time.h"
+#include "platform/scene/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "platform/store/store.h"
 #include "tests/game/level_objects/level_objects_fixture.h"
 #include "tests/game/player/player_world.h"
@@ -25,7 +35,10 @@ namespace {
 // A finish line 20 units ahead of the character: a trigger box across the ground, a confetti child placed
 // off the character's path, and, when asked, a coin group of `groupCoins` coins.
 struct FinishWorld {
-    explicit FinishWorld(bool bonus = false, int groupCoins = 0)
+    using Setup = std::function<void(InGame::FinishLine&)>;
+
+    // `setup` authors the line further before it starts.
+    explicit FinishWorld(bool bonus = false, int groupCoins = 0, const Setup& setup = {})
     {
         SceneObject& o = SceneObject::Create("FinishLine");
         o.SetActive(false);
@@ -40,6 +53,8 @@ struct FinishWorld {
         finish->isBonusLevel = bonus;
         if (groupCoins > 0)
             finish->coinsParentPrefab = &rolvand::testing::MakeCoinGroupTemplate(w.world.World(), groupCoins);
+        if (setup)
+            setup(*finish);
         o.SetActive(true);
         w.world.Step();
         w.Player().LevelStart();
@@ -224,4 +239,149 @@ TEST(FinishLine, ThePanelOpensOneSecondAfterTheFinishWithTheConfettiAtTheCharact
     EXPECT_FLOAT_EQ(p.x, 3.0f);
     EXPECT_FLOAT_EQ(p.y, 5.0f);
     EXPECT_NEAR(p.z, f.w.Player().GetTransform().Position().z, 1e-4f);
+}
+
+namespace {
+
+// A gated line of FinishWorld: a gate bar standing in front of it, a spark effect and a sound of its own.
+struct GatedFinish : FinishWorld {
+    explicit GatedFinish(int gateZone)
+        : FinishWorld(false, 0, [gateZone](InGame::FinishLine& line) {
+              platform::Transform& t = line.GetTransform();
+              SceneObject& g = SceneObject::Create("Gate", &t);
+              g.GetTransform().SetLocalPosition({0.0f, 0.0f, -1.0f});
+              auto& source = SceneObject::Create("GateSound", &t).AddComponent<platform::AudioSource>();
+              source.Clip = "gate_open";
+              line.gate = &g;
+              line.gateEffect = &SceneObject::Create("GateBurst", &t);
+              line.gateSound = &source;
+              line.gated = true;
+              line.gateZone = gateZone;
+          })
+    {
+        platform::AudioRecorder::Clear();
+    }
+    InGame::FinishLine& f() const { return *finish; }
+    bool Solid() const { return !f().GetComponent<platform::Collider>()->IsTrigger; }
+};
+
+}  // namespace
+
+TEST(FinishLine, AGatedLineStaysShutUntilItsWavesOrItsZoneAreClearedAndThenSinksItsGateWithASoundAndSparks)
+{
+    using Clear = std::function<void()>;
+    const Clear waves = [] { Enemy::EnemySpawner::OnWavesCleaned.Raise(); };
+    const auto zone = [](int z) { return Clear([z] { Enemy::EnemySpawner::OnZoneCleaned.Raise(z); }); };
+    struct Case {
+        const char* name;
+        int gateZone;
+        std::vector<Clear> notOpening;
+        Clear opening;
+    };
+    const Case cases[] = {
+        {"opening on the waves", -1, {zone(0), zone(2)}, waves},
+        {"opening on zone 2", 2, {waves, zone(0), zone(1)}, zone(2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GatedFinish g(c.gateZone);
+        EXPECT_FALSE(g.f().IsOpen());
+        EXPECT_TRUE(g.Solid());
+        EXPECT_FALSE(g.f().gateEffect->ActiveSelf());
+        // Walking into the shut line completes nothing.
+        g.w.HoldStick({0.0f, 1.0f});
+        g.w.world.StepSeconds(3.0f);
+        EXPECT_EQ(g.completions.count, 0);
+        EXPECT_LT(g.w.Player().GetTransform().Position().z, 20.0f);
+        g.w.ReleaseStick();
+        for (const Clear& other : c.notOpening)
+            other();
+        g.w.world.Step(5);
+        EXPECT_FALSE(g.f().IsOpen());
+        EXPECT_TRUE(g.Solid());
+        EXPECT_EQ(platform::AudioRecorder::Count("gate_open"), 0);
+
+        c.opening();
+        EXPECT_TRUE(g.f().IsOpen());
+        EXPECT_FALSE(g.Solid());
+        EXPECT_TRUE(g.f().gateEffect->ActiveSelf());
+        EXPECT_EQ(platform::AudioRecorder::Count("gate_open"), 1);
+        g.w.world.StepSeconds(InGame::FinishLine::GATE_SECONDS + 0.1f);
+        EXPECT_FLOAT_EQ(g.f().gate->GetTransform().LocalPosition().y, InGame::FinishLine::GATE_DROP);
+        c.opening();  // a second clearing opens nothing again
+        EXPECT_EQ(platform::AudioRecorder::Count("gate_open"), 1);
+        g.w.HoldStick({0.0f, 1.0f});
+        ASSERT_TRUE(g.w.world.StepUntil([&] { return g.completions.count > 0; }, 400)) << "crossing the open line";
+    }
+}
+
+TEST(FinishLine, TheCompletionRewardIsPaidOnceWhateverCompletesTheLevel)
+{
+    FinishWorld f(true, 2);
+    f.finish->CompletionReward = 30;
+    const int before = Managers::StatsManager::Instance().CoinAmount();
+    for (Market::Coin* c : f.GroupCoins())
+        c->Collect();
+    f.finish->FinishLevel();
+    Enemy::EnemySpawner::OnAllEnemiesCleaned.Raise();
+    EXPECT_EQ(f.completions.count, 1);
+    EXPECT_EQ(Managers::StatsManager::Instance().CoinAmount(), before + 2 + 30);
+    EXPECT_EQ(f.finish->LevelCoins(), 2);
+}
+
+TEST(LevelPayCounter, TheCompletePanelCountsUpTheLevelsCoinsAndRewardAsCoinsFlyIn)
+{
+    FinishWorld f(true, 3);
+    f.finish->CompletionReward = 20;
+    // The panel: a canvas with the counter's labels and icon, dormant until the level ends.
+    SceneObject& canvas = SceneObject::Create("Canvas");
+    auto& root = canvas.AddComponent<platform::RectTransform>();
+    root.AnchorMin = {0, 0};
+    root.AnchorMax = {1, 1};
+    canvas.AddComponent<platform::Canvas>();
+    auto rect = [](const char* name, SceneObject& parent) -> SceneObject& {
+        SceneObject& o = SceneObject::Create(name, &parent.GetTransform());
+        o.AddComponent<platform::RectTransform>().SizeDelta = {100, 100};
+        return o;
+    };
+    SceneObject& pay = rect("LevelPay", canvas);
+    pay.SetActive(false);
+    auto& counter = pay.AddComponent<UI::LevelPayCounter>();
+    counter.CountText = &rect("Count", pay).AddComponent<platform::Text>();
+    counter.DetailText = &rect("Detail", pay).AddComponent<platform::Text>();
+    counter.CoinIcon = &rect("CoinIcon", pay).AddComponent<platform::Image>();
+    platform::World& world = platform::World::Current();
+    SceneObject& flying = world.CreateDormant("FlyingCoin", world.Templates(), nullptr);
+    flying.AddComponent<platform::RectTransform>();
+    counter.FlyingCoinPrefab = &flying.AddComponent<platform::Image>();
+
+    std::vector<Market::Coin*> coins = f.GroupCoins();
+    coins[0]->Collect();
+    coins[1]->Collect();
+    rolvand::testing::MakeCoin({30.0f, 0.0f, 0.0f}, 2).Collect();  // an enemy's, worth two
+    f.finish->FinishLevel();
+    pay.SetActive(true);
+    f.w.world.Step();
+    EXPECT_EQ(counter.Total(), 4 + 20);
+    EXPECT_EQ(counter.CountText->GetText(), "+0");
+    EXPECT_EQ(counter.DetailText->GetText(), "TOPLANAN 4 + ÖDÜL 20");
+    auto inFlight = [&] {
+        int n = 0;
+        for (int i = 0; i < pay.GetTransform().ChildCount(); ++i)
+            n += pay.GetTransform().GetChild(i)->Owner().Name() == "FlyingCoin";
+        return n;
+    };
+    EXPECT_EQ(inFlight(), std::min(counter.Total(), UI::LevelPayCounter::MAX_FLYING_COINS));
+    int last = 0;
+    bool between = false;
+    for (int frame = 0; frame < 240; ++frame) {
+        f.w.world.Step();
+        const int shown = std::stoi(counter.CountText->GetText().substr(1));
+        EXPECT_GE(shown, last) << "the count only runs up";
+        between |= shown > 0 && shown < counter.Total();
+        last = shown;
+    }
+    EXPECT_TRUE(between) << "counted up, not set at once";
+    EXPECT_EQ(counter.CountText->GetText(), "+24");
+    EXPECT_EQ(inFlight(), 0) << "the coins that flew in are gone";
 }

@@ -18,6 +18,7 @@
 #include "game/level_objects/coin.h"
 #include "game/level_objects/coin_chest.h"
 #include "game/level_objects/finish_line.h"
+#include "game/level_objects/killer.h"
 #include "game/player/character.h"
 #include "game/traps/trap.h"
 #include "platform/content/content_database.h"
@@ -98,13 +99,15 @@ struct ShippedLevel : ::testing::Test {
 }  // namespace
 
 // Every level of this content ends at one finish line that stands on the ground straight ahead of the
-// spawner, and walking into it completes the level once.
+// spawner, and walking into it completes the level once; a gated line completes nothing until its waves (or its
+// gate zone) are cleared.
 TEST_F(ShippedLevel, EveryLevelEndsAtOneFinishLineOnTheGroundAheadAndCrossingItCompletesTheLevelOnce)
 {
-    for (const char* scene : {"level_01", "level_02", "level_03", "props_01", "props_02", "traps_01", "traps_02",
-             "bonus_01", "chest_01", "enemy_zones", "wave_01", "forest_shooters_01", "forest_bridges_01",
-             "forest_traps_01", "forest_bonus_01", "night_traps_01", "night_wave_01", "night_chest_01",
-             "night_gauntlet_01", "night_wave_02"}) {
+    const std::vector<std::string>& scenes = database.Project().scenes;
+    ASSERT_GE(scenes.size(), 31u) << "the start scene and thirty levels";
+    int gatedLevels = 0;
+    for (std::size_t i = 1; i < scenes.size(); ++i) {
+        const std::string& scene = scenes[i];
         SCOPED_TRACE(scene);
         OpenAndStart(scene);
         const auto lines = platform::FindObjectsOfType<InGame::FinishLine>();
@@ -112,8 +115,7 @@ TEST_F(ShippedLevel, EveryLevelEndsAtOneFinishLineOnTheGroundAheadAndCrossingItC
         InGame::FinishLine& finish = *lines.front();
         const platform::Collider* volume = finish.GetComponent<platform::Collider>();
         ASSERT_NE(volume, nullptr);
-        EXPECT_TRUE(volume->IsTrigger) << "only a trigger volume counts a crossing";
-
+        EXPECT_EQ(volume->IsTrigger, !finish.gated) << "only a trigger volume counts a crossing";
         const glm::vec3 from = Hero().GetTransform().Position();
         const glm::vec3 to = finish.GetTransform().Position();
         EXPECT_GT(to.z, from.z + 20.0f) << "the finish lies well ahead";
@@ -122,8 +124,23 @@ TEST_F(ShippedLevel, EveryLevelEndsAtOneFinishLineOnTheGroundAheadAndCrossingItC
         for (int i = 0; i <= samples; ++i)
             gaps += OnGround(glm::mix(from, to, static_cast<float>(i) / static_cast<float>(samples))) ? 0 : 1;
         EXPECT_EQ(gaps, 0) << "ground (or a bridge deck) all the way from the spawner to the finish";
-
         const int before = completions.count;
+        if (finish.gated) {
+            ++gatedLevels;
+            // The gate alone: the level's slabs and spike beds, which run once it has started, are put away.
+            for (InGame::Killer* killer : platform::FindObjectsOfType<InGame::Killer>())
+                killer->Owner().SetActive(false);
+            Teleport(to + glm::vec3(0.0f, 0.0f, -1.5f));
+            world.StepSeconds(1.0f);
+            EXPECT_FALSE(Hero().IsLevelCompleted()) << "the shut gate stops the character";
+            EXPECT_LT(Hero().GetTransform().Position().z, to.z);
+            if (finish.gateZone >= 0)
+                Enemy::EnemySpawner::OnZoneCleaned.Raise(finish.gateZone);
+            else
+                Enemy::EnemySpawner::OnWavesCleaned.Raise();
+            world.StepSeconds(InGame::FinishLine::GATE_SECONDS);
+            EXPECT_TRUE(finish.IsOpen());
+        }
         Teleport(to + glm::vec3(0.0f, 0.0f, -1.5f));
         world.Step(2);
         Teleport(to);
@@ -131,6 +148,7 @@ TEST_F(ShippedLevel, EveryLevelEndsAtOneFinishLineOnTheGroundAheadAndCrossingItC
         world.StepSeconds(1.5f);
         EXPECT_EQ(completions.count, before + 1);
     }
+    EXPECT_GE(gatedLevels, 6) << "every wave arena and the zone levels that need it";
 }
 
 // A button pressed by the character sets off what it is wired to, and the trap kills (or freezes) an enemy
@@ -246,7 +264,8 @@ TEST_F(ShippedLevel, TheBonusLevelsLastCoinCompletesItOnce)
 }
 
 // A ball rolled into the chest of the chest level pays 20 coins of 5 from the chest's own pool and then
-// completes the level; crossing the line afterwards does not complete it again.
+// completes the level, which adds the finish line's reward; crossing the line afterwards does not complete it
+// again.
 TEST_F(ShippedLevel, TheChestPaysAHundredCoinsFromItsPoolAndCompletesTheLevelOnce)
 {
     OpenAndStart("chest_01");
@@ -262,9 +281,11 @@ TEST_F(ShippedLevel, TheChestPaysAHundredCoinsFromItsPoolAndCompletesTheLevelOnc
     world.StepSeconds(1.6f);
     EXPECT_TRUE(chest.IsOpened());
     EXPECT_EQ(chest.PaidCoinCount(), 20);
-    EXPECT_EQ(Managers::StatsManager::Instance().CoinAmount(), balance + 100);
+    const InGame::FinishLine& finish = *platform::FindObjectOfType<InGame::FinishLine>();
+    EXPECT_GT(finish.CompletionReward, 0);
+    EXPECT_EQ(Managers::StatsManager::Instance().CoinAmount(), balance + 100 + finish.CompletionReward);
     EXPECT_EQ(completions.count, before + 1);
-    Teleport(platform::FindObjectOfType<InGame::FinishLine>()->GetTransform().Position());
+    Teleport(finish.GetTransform().Position());
     world.StepSeconds(0.5f);
     EXPECT_EQ(completions.count, before + 1);
 }

@@ -71,7 +71,27 @@ TEST(Character, AReleaseAfterLevelCompletionLaunchesNothingButCompletionLaunches
     EXPECT_TRUE(ball->IsLaunched());
     w.world.StepSeconds(1.1f);
     EXPECT_NEAR(w.Player().GetTransform().EulerAngles().y, 180.0f, 0.5f);
-    EXPECT_NEAR(w.camera->FieldOfView, 15.0f, 1e-3f);
+}
+
+TEST(Character, TheWinShotComesToRestInFrontOfTheDancingHeroShortOfTheLineItCrossed)
+{
+    PlayerWorld w;
+    w.HoldStick({0.0f, 1.0f});
+    w.world.StepSeconds(1.0f);
+    const glm::vec3 crossed = w.Player().GetTransform().Position();
+    w.Player().LevelComplete();
+    w.world.StepSeconds(1.5f);
+    const platform::Transform& cam = w.camera->GetTransform();
+    const glm::vec3 hero = w.Player().GetTransform().Position();
+    // On the side the hero came from, looking back at it: the banner above the line is behind the hero.
+    EXPECT_LT(cam.Position().z, crossed.z - 4.0f);
+    EXPECT_LT(cam.Position().y, 4.0f) << "under the banner";
+    EXPECT_GT(glm::dot(cam.Forward(), glm::normalize(hero - cam.Position())), 0.95f);
+    const glm::vec3 onScreen = w.camera->WorldToScreenPoint(hero + glm::vec3(0.0f, 0.8f, 0.0f));
+    EXPECT_NEAR(onScreen.x, 540.0f, 60.0f);
+    EXPECT_GT(onScreen.y, 500.0f) << "the hero stands in the lower middle, between the gift box and the button";
+    EXPECT_LT(onScreen.y, 800.0f);
+    EXPECT_GT(w.camera->FieldOfView, 30.0f) << "no telephoto smear";
 }
 
 TEST(Character, AKillWithinTheResetTimeContinuesTheComboAndOneAfterItStartsAgain)
@@ -191,6 +211,9 @@ TEST(Character, DeathStopsTheFallForGoodAndIgnoresLaterKills)
     PlayerWorld w;
     int died = 0;
     platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
+    w.Player().Die();  // on the main menu nothing fails the level
+    EXPECT_FALSE(w.Player().IsDead());
+    w.Player().LevelStart();
     w.SpawnEnemy(w.Player().GetTransform().Position());
     w.world.Step();
     ASSERT_TRUE(w.Player().IsFalling());
@@ -208,4 +231,21 @@ TEST(Character, DeathStopsTheFallForGoodAndIgnoresLaterKills)
     w.HoldStick({0.0f, 1.0f});
     w.world.Step(5);
     EXPECT_EQ(w.HeldBall(), nullptr);
+}
+
+TEST(Character, FallingOffTheEndOfTheCourseLosesTheLevelOnceTheFallIsDeep)
+{
+    PlayerWorld::Options options;
+    options.groundLength = 12.0f;
+    PlayerWorld w(options);
+    int died = 0;
+    platform::Subscription s = Character::Character::OnDied.Add([&] { ++died; });
+    w.Player().LevelStart();
+    // Walking stops at the edge; a character thrown past it (a hit, a trap) falls.
+    w.Player().GetTransform().SetPosition({0.0f, 0.0f, 7.0f});
+    w.world.Step(5);
+    EXPECT_FALSE(w.Player().IsDead()) << "only just off the edge";
+    ASSERT_TRUE(w.world.StepUntil([&] { return w.Player().IsDead(); }, 500));
+    EXPECT_LT(w.Player().GetTransform().Position().y, -Character::Character::FALL_OUT_DEPTH + 0.5f);
+    EXPECT_EQ(died, 1);
 }

@@ -2,6 +2,7 @@
 
 #include "game/economy/stats_manager.h"
 #include "game/level/level_manager.h"
+#include "game/ui/turkish_case.h"
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/graphics/material.h"
 #include "platform/store/store.h"
@@ -174,6 +175,9 @@ TEST(GiftBox, BelowAHundredShowsTheProgressAndFromAHundredTheOpenButton)
     EXPECT_FALSE(ui.OpenGiftBoxButton->Owner().ActiveSelf());
     EXPECT_EQ(ui.GiftBoxItemUnlockPercentText->GetText(), "%99");
     EXPECT_EQ(ui.GiftBoxItemNameText->GetText(), "SONRAKİ TOP");
+    ui.UpdateGiftBoxItemUI(&w.ninja, 50, false);
+    EXPECT_EQ(ui.GiftBoxItemNameText->GetText(), "SONRAKİ KARAKTER");
+    ui.UpdateGiftBoxItemUI(&w.fire, 99, false);
     EXPECT_FLOAT_EQ(ui.GiftBoxItemImage->GetFillAmount(), 0.99f);
     EXPECT_FLOAT_EQ(ui.GiftBoxEffectImage->GetAlpha(), 0.5f);
 
@@ -200,7 +204,7 @@ TEST(GiftBox, OpeningAFullBoxShowsAndEquipsTheWonItemAndTheNextLevelCountsToward
     EXPECT_TRUE(w.fire.IsUnlocked);
     EXPECT_EQ(StatsManager::Instance().CurrentBall(), &w.fire);
     EXPECT_TRUE(ui.GiftBoxPanel->ActiveSelf());
-    EXPECT_EQ(ui.GiftBoxItemNameText->GetText(), "fire");
+    EXPECT_EQ(ui.GiftBoxItemNameText->GetText(), "FİRE") << "the won item's name, as a title";
     EXPECT_EQ(ui.GiftBoxItemImage->Sprite.name, "win_fire");
     EXPECT_FALSE(ui.GiftBoxItemBackgroundImage->Enabled());
     EXPECT_FALSE(ui.GiftBoxItemUnlockPercentText->Owner().ActiveSelf());
@@ -212,4 +216,17 @@ TEST(GiftBox, OpeningAFullBoxShowsAndEquipsTheWonItemAndTheNextLevelCountsToward
     Managers::LevelManager::OnLevelCompleted.Raise(3);
     EXPECT_EQ(ui.GiftBoxItemUnlockPercentText->GetText(), "%50");  // 1 of ninja's 2 points
     EXPECT_TRUE(ui.GiftBoxPanel->ActiveSelf());
+}
+
+TEST(TurkishUpper, TitlesTakeTheCapitalsOfTheTurkishAlphabet)
+{
+    struct Case {
+        const char* text;
+        const char* title;
+    };
+    for (const Case c : {Case{"Şeker Topu", "ŞEKER TOPU"}, Case{"Kaşif", "KAŞİF"}, Case{"ılık çiğ öğün", "ILIK ÇİĞ ÖĞÜN"},
+             Case{"Buzul II", "BUZUL II"}, Case{"Şövalye 3", "ŞÖVALYE 3"}, Case{"", ""}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Rolvand::Scripts::UI::TurkishUpper(c.text), c.title);
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/economy/stats_manager.h"
 #include "game/level/level_manager.h"
 #include "game/level_objects/coin.h"
@@ -40,6 +42,15 @@ TEST(UIManagerLumo, LevelSquaresShowTheBlockOfFiveThatHoldsTheCurrentLevel)
         EXPECT_EQ(square.GetChild(1)->Owner().ActiveSelf(), i == 2);
         EXPECT_EQ(square.GetChild(2)->Owner().GetComponent<platform::Text>()->GetText(), std::to_string(6 + i));
     }
+}
+
+TEST(UIManagerLumo, AtTheLargestLevelIndexTheNumbersShownDoNotWrap)
+{
+    const int last = std::numeric_limits<int>::max();  // 2147483647: "SEVİYE 2147483648"
+    UiWorld w({.level = last});
+    EXPECT_EQ(w.Ui().MainMenuLevelText->GetText(), "SEVİYE 2147483648");
+    const platform::Transform& square = w.Ui().LevelSquare[4]->GetTransform();
+    EXPECT_EQ(square.GetChild(2)->Owner().GetComponent<platform::Text>()->GetText(), std::to_string(2147483650LL));
 }
 
 TEST(UIManagerLumo, PanelsReplaceEachOtherAndTheLevelEndPanelsHideTheJoystick)

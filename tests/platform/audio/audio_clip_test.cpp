@@ -9,7 +9,7 @@ using namespace platform;
 
 TEST(AudioClip, TheGamesClipsAreMadeAndStartAndEndInSilence)
 {
-    for (const char* name : {"coin", "ball_fire", "win", "lose", "trap", "ball_hit", "get_hit"}) {
+    for (const char* name : {"coin", "ball_fire", "win", "lose", "trap", "gate_open", "ball_hit", "get_hit"}) {
         SCOPED_TRACE(name);
         const AudioClip* clip = AudioClip::Find(name);
         ASSERT_NE(clip, nullptr);

@@ -46,6 +46,29 @@ TEST(AudioMixer, MixesAVoiceAtItsVolumeAndGlidesToANewOneWithoutAStep)
     EXPECT_LT(tail, 0.02f);
 }
 
+TEST(AudioMixer, APitchedVoiceReadsItsClipFasterAndEndsSooner)
+{
+    rolvand::testing::TestWorld world;
+    auto& source = SceneObject::Create("Hit").AddComponent<AudioSource>();
+    source.Clip = "ball_hit";
+    source.Pitch = 2.0f;
+    source.Play();
+    AudioMixer& mixer = AudioMixer::Current();
+    ASSERT_EQ(mixer.Recorded().back().pitch, 2.0f);
+    const AudioClip& clip = *AudioClip::Find("ball_hit");
+    const auto& samples = clip.Samples();
+    std::vector<float> out(2 * 64);
+    mixer.Mix(out.data(), 64);
+    for (int i = 1; i < 64; ++i)
+        ASSERT_FLOAT_EQ(out[2 * i], samples[static_cast<std::size_t>(2 * i)]) << "every other sample, " << i;
+
+    // On the frame clock of a headless run: over in half the clip's length.
+    source.Stop();
+    source.Play();
+    world.StepSeconds(clip.Length() * 0.5f + 0.05f);
+    EXPECT_FALSE(source.IsPlaying());
+}
+
 TEST(AudioMixer, WithASoundDevicePlaysOnTheAudioThread)
 {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -200,6 +200,9 @@ TEST_F(ContentTest, MalformedFilesAreRefusedWholeWithTheFileAndPathNamed)
         {"float that becomes infinity", "scenes/main.json",
             R"({"objects": [{"components": [{"type": "Probe", "Amount": 1e39}]}]})",
             "(Probe).Amount: expected a finite number"},
+        // Found by the content fuzzer: the JSON reader throws out_of_range, not parse_error, on such a number.
+        {"number too large for a double", "scenes/main.json",
+            R"({"objects": [{"components": [{"type": "Probe", "Amount": 1e400}]}]})", "scenes/main.json: is not valid JSON"},
         {"infinite position", "scenes/main.json", R"({"objects": [{"position": [0, 1e300, 0]}]})",
             "objects[0].position: expected [x, y, z]"},
         {"layer that wraps", "scenes/main.json", R"({"objects": [{"layer": 4294967304}]})", "objects[0].layer: no layer"},
