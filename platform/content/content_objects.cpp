@@ -212,7 +212,8 @@ void ApplySet(SceneObject& root, const std::string& key, const Json& value, cons
         }
         void* fieldAddress = field->address(at);
         if (next == std::string::npos) {
-            ReadValue(fieldAddress, *field->type, value, path, ctx, &field->rules);
+            if (ReadValue(fieldAddress, *field->type, value, path, ctx, &field->rules))
+                CheckRules(fieldAddress, *field, path, ctx);
             return;
         }
         if (field->type->kind != FieldKind::Struct) {

@@ -90,6 +90,8 @@ struct FileContext {
 // `rules` are the field's, when the value is a field's (a list's entries are checked against them too).
 bool ReadValue(void* value, const ValueType& type, const Json& j, const std::string& path, FileContext& ctx,
     const FieldRules* rules = nullptr);
+// Checks a field's value, once read, against the rules its type gave it (FieldRules).
+bool CheckRules(void* value, const FieldInfo& field, const std::string& path, FileContext& ctx);
 // Reads every key of `j` but the reserved ones into the fields of `object`.
 bool ReadFields(void* object, const TypeInfo& type, const Json& j, const std::string& path, FileContext& ctx,
     std::initializer_list<const char*> reserved);

@@ -313,6 +313,8 @@ bool ReadCallbacks(CallbackList& list, const Json& j, const std::string& path, F
     return ok;
 }
 
+}  // namespace
+
 bool CheckRules(void* value, const FieldInfo& field, const std::string& path, FileContext& ctx)
 {
     const FieldRules& rules = field.rules;
@@ -357,8 +359,6 @@ bool CheckRules(void* value, const FieldInfo& field, const std::string& path, Fi
     }
     return true;
 }
-
-}  // namespace
 
 bool ReadFields(void* object, const TypeInfo& type, const Json& j, const std::string& path, FileContext& ctx,
     std::initializer_list<const char*> reserved)

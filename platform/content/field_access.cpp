@@ -148,7 +148,8 @@ bool WriteFieldJson(Component& component, std::string_view field, std::string_vi
         return false;
     }
     void* scratchField = f->address(type.componentAddress(*scratch));
-    if (!content_detail::ReadValue(scratchField, *f->type, value, std::string(field), ctx, &f->rules)) {
+    if (!content_detail::ReadValue(scratchField, *f->type, value, std::string(field), ctx, &f->rules) ||
+        !content_detail::CheckRules(scratchField, *f, std::string(field), ctx)) {
         error = errors.empty() ? "the value does not fit" : errors.front().ToString();
         return false;
     }

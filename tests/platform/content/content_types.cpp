@@ -13,6 +13,7 @@ void Probe::Reflect(platform::TypeBuilder<Probe>& t)
 {
     t.Field("Flag", &Probe::Flag)
         .Field("Number", &Probe::Number)
+        .Range(-10000, 10000)
         .Field("Amount", &Probe::Amount)
         .Field("Label", &Probe::Label)
         .Field("Offset", &Probe::Offset)
