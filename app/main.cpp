@@ -14,6 +14,10 @@
 #include "app/explore_runner.h"
 #include "app/command_line.h"
 #include "app/offscreen.h"
+#ifdef __EMSCRIPTEN__
+#include "app/page_app.h"
+#endif
+#include "app/session.h"
 #include "app/window_app.h"
 #include "core/core_types.h"
 #include "game/game_types.h"
@@ -93,9 +97,10 @@ int Run(const rolvand::app::CommandLine& cl)
     settings.seed = cl.seed;
     // A screenshot draws offscreen, so it renders even on a machine that is otherwise headless.
     settings.headless = cl.headless && (cl.screenshot.empty() || cl.autoplay);
-    platform::Runtime runtime(settings);
+    auto session = std::make_unique<rolvand::app::Session>(settings, contentDir);
+    platform::Runtime& runtime = session->runtime;
 
-    platform::ContentDatabase content(contentDir);
+    platform::ContentDatabase& content = session->content;
     platform::ContentErrors errors;
     if (!content.Load(errors)) {
         for (const platform::ContentError& e : errors)
@@ -108,10 +113,10 @@ int Run(const rolvand::app::CommandLine& cl)
     // The bot plays from a fresh start and leaves the player's progress alone; so does the explorer, unless it is
     // given a data folder of its own to play on.
     const bool memoryStore = cl.autoplay || (cl.explore && cl.dataDir.empty());
-    std::unique_ptr<platform::KeyValueStore> store = memoryStore
+    session->store = memoryStore
         ? std::make_unique<platform::MemoryStore>()
         : OpenStore(cl.dataDir.empty() ? rolvand::app::DefaultDataDirectory() : cl.dataDir);
-    platform::Store::SetCurrent(store.get());
+    platform::Store::SetCurrent(session->store.get());
 
     if (cl.events) {
         for (const platform::TrackedEvent& e : platform::ListTrackedEvents())
@@ -170,6 +175,11 @@ int Run(const rolvand::app::CommandLine& cl)
         if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;
         runtime.AppQuit();
+#ifdef __EMSCRIPTEN__
+    } else if (!cl.headless) {
+        // The browser runs the page's loop after main has returned: the session goes with it.
+        return rolvand::app::RunPage(std::move(session));
+#endif
     } else if (!cl.headless) {
         rolvand::app::WindowOptions options;
         options.maxFrames = cl.frames;

@@ -1,4 +1,8 @@
-# Every dependency is a Debian package that scripts/setup installs.
+# Every dependency is a Debian package that scripts/setup installs; the browser build compiles them itself.
+if(EMSCRIPTEN)
+  include(RolvandWebDependencies)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)

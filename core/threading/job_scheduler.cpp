@@ -19,13 +19,17 @@ struct JobScheduler::State {
     std::deque<Job> scheduledJobs;
     bool isEnabled = true;
     bool disposed = false;
+    bool onMainThread = false;
+    bool runningHere = false;
     const std::atomic<int>* sleepTime = nullptr;
 };
 
-JobScheduler::JobScheduler(bool /*activateOnStart*/) : _state(std::make_shared<State>())
+JobScheduler::JobScheduler(bool /*activateOnStart*/, JobThread thread) : _state(std::make_shared<State>())
 {
     _state->sleepTime = &threadSleepTime;
-    StartProcessingJobs();
+    _state->onMainThread = thread == JobThread::Main;
+    if (!_state->onMainThread)
+        StartProcessingJobs();
 }
 
 JobScheduler::~JobScheduler() { Dispose(); }
@@ -48,6 +52,8 @@ void JobScheduler::SetEnabled(bool enabled)
         _state->isEnabled = enabled;
     }
     _state->wake.notify_all();
+    if (_state->onMainThread)
+        RunQueueHere(_state);
 }
 
 void JobScheduler::ScheduleJob(Job action)
@@ -61,6 +67,8 @@ void JobScheduler::ScheduleJob(Job action)
         _state->scheduledJobs.push_back(std::move(action));
     }
     _state->wake.notify_all();
+    if (_state->onMainThread)
+        RunQueueHere(_state);
 }
 
 void JobScheduler::Dispose()
@@ -105,14 +113,7 @@ void JobScheduler::ExecuteScheduledJobs(const std::shared_ptr<State>& state)
             Job job = std::move(state->scheduledJobs.front());
             state->scheduledJobs.pop_front();
             guard.unlock();
-            try {
-                job();
-            } catch (const std::exception& e) {
-                ReportFailure("A scheduled job failed: " + std::string(e.what()));
-            } catch (...) {
-                ReportFailure("A scheduled job failed");
-            }
-            job = nullptr;  // its captures go outside the lock too
+            RunJob(job);
             guard.lock();
         }
         if (state->disposed || !state->scheduledJobs.empty())
@@ -121,6 +122,36 @@ void JobScheduler::ExecuteScheduledJobs(const std::shared_ptr<State>& state)
         state->wake.wait_for(guard, std::chrono::milliseconds(std::max(sleepMs, 1)),
             [&] { return state->disposed || !state->scheduledJobs.empty() || !state->isEnabled; });
     }
+}
+
+void JobScheduler::RunJob(Job& job)
+{
+    try {
+        job();
+    } catch (const std::exception& e) {
+        ReportFailure("A scheduled job failed: " + std::string(e.what()));
+    } catch (...) {
+        ReportFailure("A scheduled job failed");
+    }
+    job = nullptr;  // its captures go outside the lock too
+}
+
+void JobScheduler::RunQueueHere(const std::shared_ptr<State>& state)
+{
+    // `state` is held by this frame: a job may dispose of, or destroy, its scheduler.
+    const std::shared_ptr<State> keep = state;
+    std::unique_lock guard(keep->lock);
+    if (keep->runningHere)
+        return;  // the job that runs now goes on with the queue when it returns
+    keep->runningHere = true;
+    while (!keep->scheduledJobs.empty() && keep->isEnabled && !keep->disposed) {
+        Job job = std::move(keep->scheduledJobs.front());
+        keep->scheduledJobs.pop_front();
+        guard.unlock();
+        RunJob(job);
+        guard.lock();
+    }
+    keep->runningHere = false;
 }
 
 }  // namespace Pelmora::Core::Threading

@@ -6,7 +6,14 @@
 #include <string>
 #include <thread>
 
+#include "platform/base/threads.h"
+
 namespace Pelmora::Core::Threading {
+
+// Where the jobs run. A build without threads (the browser) runs them on the main thread: each ScheduleJob
+// runs the queue at once, unless a job is running, after which the queue goes on in order.
+enum class JobThread { Background, Main };
+inline constexpr JobThread DEFAULT_JOB_THREAD = platform::THREADS_AVAILABLE ? JobThread::Background : JobThread::Main;
 
 // One background thread that runs scheduled jobs strictly one at a time, in the order they were scheduled.
 //
@@ -26,7 +33,7 @@ public:
     using Job = std::function<void()>;
 
     // The thread always starts; `activateOnStart` is kept for callers written against the old signature.
-    explicit JobScheduler(bool activateOnStart = true);
+    explicit JobScheduler(bool activateOnStart = true, JobThread thread = DEFAULT_JOB_THREAD);
     ~JobScheduler();
     JobScheduler(const JobScheduler&) = delete;
     JobScheduler& operator=(const JobScheduler&) = delete;
@@ -46,6 +53,9 @@ private:
     struct State;
     void StartProcessingJobs();
     static void ExecuteScheduledJobs(const std::shared_ptr<State>& state);
+    static void RunJob(Job& job);
+    // The main-thread form: runs the queued jobs now, unless a job of this scheduler is already running.
+    static void RunQueueHere(const std::shared_ptr<State>& state);
     static void ReportFailure(const std::string& message);
 
     // Shared with the thread, so that a thread left running by a Dispose from its own job never reads freed

@@ -8,6 +8,7 @@
 #include "platform/audio/audio_clip.h"
 #include "platform/audio/audio_source.h"
 #include "platform/base/log.h"
+#include "platform/base/threads.h"
 #include "platform/base/time.h"
 
 namespace platform {
@@ -73,10 +74,13 @@ void AudioMixer::OpenDevice()
         return;
     }
     SDL_PauseAudioDevice(_device, 0);
-    _warmUp = std::jthread([] {
-        for (const std::string& name : AudioClip::Names())
-            AudioClip::Find(name)->Samples();
-    });
+    // Without threads a clip is synthesized at its first play instead.
+    if constexpr (THREADS_AVAILABLE) {
+        _warmUp = std::thread([] {
+            for (const std::string& name : AudioClip::Names())
+                AudioClip::Find(name)->Samples();
+        });
+    }
 }
 
 void AudioMixer::Lock() const

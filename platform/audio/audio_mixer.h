@@ -78,7 +78,7 @@ private:
     std::vector<Started> _recorded;
     // Synthesizes every clip in the background once a device is open, so the first Play of the music does not
     // stall a frame.
-    std::jthread _warmUp;
+    std::thread _warmUp;  // synthesizes every clip ahead of its first play
 };
 
 }  // namespace platform

@@ -38,10 +38,23 @@ Routine::~Routine()
         _handle.destroy();
 }
 
-std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<> awaiting) noexcept
+void Routine::await_suspend(std::coroutine_handle<> awaiting) noexcept
 {
+    RoutineScheduler* scheduler = RoutineScheduler::Running();
+    if (!scheduler) {
+        Log::Error("A routine awaited another without being started by StartRoutine; it will not resume");
+        return;
+    }
     _handle.promise().continuation = awaiting;
-    return _handle;
+    scheduler->Transfer(_handle);
+}
+
+void Routine::promise_type::Finished(promise_type& promise) noexcept
+{
+    if (!promise.continuation)
+        return;
+    if (RoutineScheduler* scheduler = RoutineScheduler::Running())
+        scheduler->Transfer(promise.continuation);
 }
 
 void WaitFor::await_suspend(std::coroutine_handle<> handle)
@@ -136,13 +149,26 @@ void RoutineScheduler::Resume(std::uint32_t index)
     g_running = this;
     _running = index;
     _entries[index].running = true;
-    _entries[index].current.resume();
-    Entry& e = _entries[index];  // the table may have grown while the routine ran
+    // A routine that awaits another, or finishes into the one awaiting it, names the frame to go on with
+    // (Transfer) and returns here; it runs on in this loop, so nested routines never deepen the stack.
+    // The table may grow while a routine runs: entries are looked up again after each resume.
+    do {
+        _entries[index].transfer = false;
+        _entries[index].current.resume();
+    } while (_entries[index].transfer && !_entries[index].stopRequested);
+    Entry& e = _entries[index];
     e.running = false;
     g_running = outer;
     _running = outerIndex;
     if (e.stopRequested || e.root.done())
         Free(index);
+}
+
+void RoutineScheduler::Transfer(std::coroutine_handle<> next)
+{
+    Entry& e = _entries[_running];
+    e.current = next;
+    e.transfer = true;
 }
 
 void RoutineScheduler::Suspend(std::coroutine_handle<> handle, WaitFor& wait)

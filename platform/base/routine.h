@@ -25,18 +25,15 @@ public:
         {
             struct Final {
                 bool await_ready() noexcept { return false; }
-                std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept
-                {
-                    if (auto next = h.promise().continuation)
-                        return next;
-                    return std::noop_coroutine();
-                }
+                void await_suspend(std::coroutine_handle<promise_type> h) noexcept { Finished(h.promise()); }
                 void await_resume() noexcept {}
             };
             return Final{};
         }
         void return_void() {}
         void unhandled_exception();
+        // Goes back to the routine that awaited this one, if any.
+        static void Finished(promise_type& promise) noexcept;
     };
 
     Routine() = default;
@@ -46,9 +43,11 @@ public:
     Routine& operator=(const Routine&) = delete;
     ~Routine();
 
-    // Awaiting a routine runs it as a step of the awaiting one.
+    // Awaiting a routine runs it as a step of the awaiting one. No await_suspend here returns a handle to
+    // resume: the scheduler resumes the next frame in a loop instead, so no tail calls are needed (a build
+    // for a target without them, such as WebAssembly in older browsers, runs routines the same way).
     bool await_ready() const noexcept { return !_handle || _handle.done(); }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept;
+    void await_suspend(std::coroutine_handle<> awaiting) noexcept;
     void await_resume() const noexcept {}
 
     std::coroutine_handle<promise_type> Release() { return std::exchange(_handle, {}); }

@@ -32,6 +32,8 @@ public:
 
     // Called by the awaitables from inside a running routine.
     void Suspend(std::coroutine_handle<> handle, WaitFor& wait);
+    // The running routine goes on in `next` (an awaited routine, or the one that awaited a finished one).
+    void Transfer(std::coroutine_handle<> next);
     static RoutineScheduler* Running();
 
 private:
@@ -48,6 +50,7 @@ private:
         bool used = false;
         bool running = false;
         bool stopRequested = false;
+        bool transfer = false;  // `current` changed without a wait: resume it at once
     };
     struct Waiter {
         std::uint32_t index;

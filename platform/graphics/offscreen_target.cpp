@@ -1,7 +1,11 @@
 #include "platform/graphics/offscreen_target.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#else
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#endif
 #include <GLES3/gl3.h>
 
 #include <cstdio>
@@ -20,6 +24,7 @@ namespace {
 
 constexpr int SAMPLES = 4;
 
+#ifndef __EMSCRIPTEN__
 bool HasExtension(const char* list, std::string_view name)
 {
     if (!list)
@@ -37,26 +42,48 @@ bool HasExtension(const char* list, std::string_view name)
 
 std::string EglError(const char* what) { return std::string(what) + " failed (EGL error " + std::to_string(eglGetError()) + ")"; }
 
+#endif
+
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The browser's EGL has neither pbuffers nor surfaceless contexts: a picture is drawn with the page's own
+// WebGL context, into framebuffers of its own, and read back from there.
+struct OffscreenTarget::Egl {
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+};
+
+namespace {
+bool MakeContext(OffscreenTarget::Egl& egl, std::string& error)
+{
+    egl.context = emscripten_webgl_get_current_context();
+    if (egl.context == 0) {
+        error = "no WebGL context (a picture is drawn with the page's own canvas)";
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+OffscreenTarget::~OffscreenTarget()
+{
+    if (_egl && _egl->context != 0 && emscripten_webgl_get_current_context() == _egl->context) {
+        const GLuint framebuffers[2] = {_drawFramebuffer, _resolveFramebuffer};
+        glDeleteFramebuffers(2, framebuffers);
+        const GLuint buffers[3] = {_colorBuffer, _depthBuffer, _resolveBuffer};
+        glDeleteRenderbuffers(3, buffers);
+    }
+}
+#else
 struct OffscreenTarget::Egl {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
 };
 
-std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, std::string& error)
+namespace {
+bool MakeContext(OffscreenTarget::Egl& egl, std::string& error)
 {
-    if (width <= 0 || height <= 0) {
-        error = "the picture size must be positive";
-        return nullptr;
-    }
-    std::unique_ptr<OffscreenTarget> target(new OffscreenTarget);
-    target->_egl = std::make_unique<Egl>();
-    Egl& egl = *target->_egl;
-    target->_width = width;
-    target->_height = height;
-
     // Mesa's surfaceless platform needs neither X nor Wayland nor a render node's display.
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
@@ -71,11 +98,11 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, 
     if (egl.display == EGL_NO_DISPLAY || !eglInitialize(egl.display, &major, &minor)) {
         error = EglError("eglInitialize");
         egl.display = EGL_NO_DISPLAY;
-        return nullptr;
+        return false;
     }
     if (!eglBindAPI(EGL_OPENGL_ES_API)) {
         error = EglError("eglBindAPI(OpenGL ES)");
-        return nullptr;
+        return false;
     }
 
     const char* displayExtensions = eglQueryString(egl.display, EGL_EXTENSIONS);
@@ -88,7 +115,7 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, 
         // The surfaceless platform may offer no config at all; a context without one still draws into FBOs.
         if (!HasExtension(displayExtensions, "EGL_KHR_no_config_context")) {
             error = "no EGL config for OpenGL ES 3 and no EGL_KHR_no_config_context";
-            return nullptr;
+            return false;
         }
         config = EGL_NO_CONFIG_KHR;
     }
@@ -96,7 +123,7 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, 
     egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, contextAttributes);
     if (egl.context == EGL_NO_CONTEXT) {
         error = EglError("eglCreateContext(OpenGL ES 3.0)");
-        return nullptr;
+        return false;
     }
     if (!HasExtension(displayExtensions, "EGL_KHR_surfaceless_context") && config != EGL_NO_CONFIG_KHR) {
         const EGLint pbufferAttributes[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
@@ -104,8 +131,47 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, 
     }
     if (!eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context)) {
         error = EglError("eglMakeCurrent");
+        return false;
+    }
+
+    return true;
+}
+}  // namespace
+
+OffscreenTarget::~OffscreenTarget()
+{
+    if (!_egl || _egl->display == EGL_NO_DISPLAY)
+        return;
+    if (_egl->context != EGL_NO_CONTEXT && eglGetCurrentContext() == _egl->context) {
+        const GLuint framebuffers[2] = {_drawFramebuffer, _resolveFramebuffer};
+        glDeleteFramebuffers(2, framebuffers);
+        const GLuint buffers[3] = {_colorBuffer, _depthBuffer, _resolveBuffer};
+        glDeleteRenderbuffers(3, buffers);
+    }
+    eglMakeCurrent(_egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (_egl->surface != EGL_NO_SURFACE)
+        eglDestroySurface(_egl->display, _egl->surface);
+    if (_egl->context != EGL_NO_CONTEXT)
+        eglDestroyContext(_egl->display, _egl->context);
+    // The display stays initialised: EGL displays are shared by the process, and terminating one that
+    // another target still uses would pull its context away.
+}
+#endif
+
+std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, std::string& error)
+{
+    if (width <= 0 || height <= 0) {
+        error = "the picture size must be positive";
         return nullptr;
     }
+    std::unique_ptr<OffscreenTarget> target(new OffscreenTarget);
+    target->_egl = std::make_unique<Egl>();
+    Egl& egl = *target->_egl;
+    target->_width = width;
+    target->_height = height;
+
+    if (!MakeContext(egl, error))
+        return nullptr;
 
     GLuint ids[2];
     glGenFramebuffers(2, ids);
@@ -142,50 +208,27 @@ std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, 
     return target;
 }
 
-OffscreenTarget::~OffscreenTarget()
+std::vector<std::uint8_t> ReadFramebufferPixels(unsigned framebuffer, int width, int height)
 {
-    if (!_egl || _egl->display == EGL_NO_DISPLAY)
-        return;
-    if (_egl->context != EGL_NO_CONTEXT && eglGetCurrentContext() == _egl->context) {
-        const GLuint framebuffers[2] = {_drawFramebuffer, _resolveFramebuffer};
-        glDeleteFramebuffers(2, framebuffers);
-        const GLuint buffers[3] = {_colorBuffer, _depthBuffer, _resolveBuffer};
-        glDeleteRenderbuffers(3, buffers);
-    }
-    eglMakeCurrent(_egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (_egl->surface != EGL_NO_SURFACE)
-        eglDestroySurface(_egl->display, _egl->surface);
-    if (_egl->context != EGL_NO_CONTEXT)
-        eglDestroyContext(_egl->display, _egl->context);
-    // The display stays initialised: EGL displays are shared by the process, and terminating one that
-    // another target still uses would pull its context away.
-}
-
-std::vector<std::uint8_t> OffscreenTarget::ReadPixels() const
-{
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
-    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _resolveFramebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const std::size_t row = static_cast<std::size_t>(_width) * 4;
-    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(_height));
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     std::vector<std::uint8_t> pixels(bottomUp.size());
-    for (int y = 0; y < _height; ++y)
+    for (int y = 0; y < height; ++y)
         std::memcpy(&pixels[static_cast<std::size_t>(y) * row],
-            &bottomUp[static_cast<std::size_t>(_height - 1 - y) * row], row);
+            &bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row);
     for (std::size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
     return pixels;
 }
 
-bool OffscreenTarget::SavePng(const std::string& path) const
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels)
 {
     if (path.empty() || path.find('\0') != std::string::npos)
         return false;
-    const std::vector<std::uint8_t> pixels = ReadPixels();
     // Encoded in memory and written by hand: stb's own file writer ignores a failed write (a full disk, /dev/full)
     // and would report a picture that is not there.
     std::vector<unsigned char> png;
@@ -193,7 +236,7 @@ bool OffscreenTarget::SavePng(const std::string& path) const
         auto& out = *static_cast<std::vector<unsigned char>*>(context);
         out.insert(out.end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
     };
-    if (stbi_write_png_to_func(append, &png, _width, _height, 4, pixels.data(), _width * 4) == 0)
+    if (stbi_write_png_to_func(append, &png, width, height, 4, pixels.data(), width * 4) == 0)
         return false;
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -202,6 +245,16 @@ bool OffscreenTarget::SavePng(const std::string& path) const
     const bool closed = std::fclose(file) == 0;
     return written && closed;
 }
+
+std::vector<std::uint8_t> OffscreenTarget::ReadPixels() const
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _drawFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _resolveFramebuffer);
+    glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return ReadFramebufferPixels(_resolveFramebuffer, _width, _height);
+}
+
+bool OffscreenTarget::SavePng(const std::string& path) const { return WritePng(path, _width, _height, ReadPixels()); }
 
 bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath, int width, int height)
 {

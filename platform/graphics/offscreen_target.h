@@ -17,6 +17,7 @@ public:
     static std::unique_ptr<OffscreenTarget> Create(int width, int height, std::string& error);
     ~OffscreenTarget();
     OffscreenTarget(const OffscreenTarget&) = delete;
+    struct Egl;  // the context it draws with: its own EGL context, or in the browser the page's WebGL one
     OffscreenTarget& operator=(const OffscreenTarget&) = delete;
 
     int Width() const { return _width; }
@@ -29,13 +30,17 @@ public:
 
 private:
     OffscreenTarget() = default;
-    struct Egl;
     std::unique_ptr<Egl> _egl;
     int _width = 0;
     int _height = 0;
     unsigned _drawFramebuffer = 0, _colorBuffer = 0, _depthBuffer = 0;
     unsigned _resolveFramebuffer = 0, _resolveBuffer = 0;
 };
+
+// What a framebuffer of the current context holds, as RGBA bytes, top row first, alpha forced opaque (0 is
+// the window's or the page's own). Read it before the frame is shown: a browser clears its canvas after.
+std::vector<std::uint8_t> ReadFramebufferPixels(unsigned framebuffer, int width, int height);
+bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& pixels);
 
 // Runs `frames` frames of the runtime (each Runtime::Frame(1/60)) drawing offscreen, and writes the last one
 // to a PNG file. A headless runtime skips its Render stage, so its last frame is drawn once at the end.

@@ -10,6 +10,8 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include "platform/base/threads.h"
+
 namespace platform::nav {
 
 // Requirements:
@@ -354,7 +356,9 @@ std::unique_ptr<NavMeshData> NavMeshData::Build(const NavGeometry& geometry, con
         for (int i = nextTile++; i < tileCount; i = nextTile++)
             BuildTileLayers(job, i % tilesX, i / tilesX, data->_helpers->compressor, tris, areas, built[static_cast<std::size_t>(i)]);
     };
-    const int workers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, tileCount));
+    const int workers = THREADS_AVAILABLE
+        ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, std::min(8, tileCount))
+        : 1;
     std::vector<std::thread> threads;
     for (int i = 1; i < workers; ++i)
         threads.emplace_back(work);

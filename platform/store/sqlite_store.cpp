@@ -424,6 +424,7 @@ bool SqliteStore::Step(sqlite3_stmt* statement, std::string_view verb, std::stri
     // Reset at once, so no statement holds a lock on the file between calls.
     sqlite3_reset(statement);
     if (code == SQLITE_DONE) {
+        ++_commits;
         if (_failing && sqlite3_get_autocommit(_db) != 0) {
             _failing = false;
             Log::Info("store: saving to " + _path + " works again");

@@ -5,6 +5,7 @@
 #include "platform/store/store_syncer.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,9 @@ public:
     void OutboxRemove(long long id);
 
     const std::string& Path() const { return _path; }
+    // How many writes have reached the file so far; a host that copies the file elsewhere (the browser's
+    // IndexedDB) copies it again when this moves.
+    std::uint64_t Commits() const { return _commits; }
 
 private:
     enum class Connection { Ready, Damaged, Unusable };
@@ -101,6 +105,7 @@ private:
     std::map<std::string, int, std::less<>> _values;
     // While writes keep failing (a full disk) only the first failure is logged, so the log stays readable.
     mutable bool _failing = false;
+    mutable std::uint64_t _commits = 0;
     bool _readOnly = false;
     // Read-only for now (a full disk), not by the file's permission: Retry() tries to reconnect.
     bool _reconnect = false;

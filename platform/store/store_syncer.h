@@ -6,13 +6,15 @@
 #include <string>
 #include <thread>
 
+struct sqlite3;
+
 namespace platform {
 
 // The store's full sync, on a thread of its own. The game's connection commits with synchronous=NORMAL: a commit
 // reaches the write-ahead log in the operating system's cache, which survives the process being killed but not
 // the power going. This thread, on a connection of its own, checkpoints the log into the database, syncing the log
 // first and the database after, so what was committed before a request is safe against power loss too once the
-// request is done. The game's thread never waits for a disk sync.
+// request is done. The game's thread never waits for a disk sync. A build without threads syncs at each request.
 //
 // Request() may be called from one thread at a time (the store's); the syncer never touches the store's
 // connection or values.
@@ -36,6 +38,8 @@ public:
 
 private:
     void Run();
+    // Under the lock: a sync up to request `taking` ended with `code`.
+    void Finished(int code, std::uint64_t taking);
 
     std::string _path;
     mutable std::mutex _mutex;
@@ -45,7 +49,9 @@ private:
     std::uint64_t _completed = 0;
     bool _stopping = false;
     std::string _failure;
+    bool _failingNow = false;
     std::thread _thread;
+    sqlite3* _inlineDb = nullptr;  // the connection of a build without threads
 };
 
 }  // namespace platform

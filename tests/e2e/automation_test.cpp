@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/build_features.h"
 #include "tests/support/temp_content.h"
 
 namespace {
@@ -48,6 +49,7 @@ bool Has(const std::string& answer, const std::string& fragment) { return answer
 
 TEST(Automation, AnswersEveryLineAndGoesOnAfterAMalformedOne)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const std::string png = folder.Directory() + "/shot.png";
     const auto answers = Session(folder.Directory() + "/data", {
@@ -81,6 +83,7 @@ TEST(Automation, AnswersEveryLineAndGoesOnAfterAMalformedOne)
 
 TEST(Automation, ProgressMadeInOneRunIsThereInTheNext)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const std::string data = folder.Directory() + "/data";
     const auto first = Session(data, {
@@ -104,6 +107,7 @@ TEST(Automation, ProgressMadeInOneRunIsThereInTheNext)
 
 TEST(Automation, ABallBoughtInTheMarketIsStillOwnedAfterARestart)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const std::string data = folder.Directory() + "/data";
     const auto first = Session(data, {
@@ -133,6 +137,7 @@ TEST(Automation, ABallBoughtInTheMarketIsStillOwnedAfterARestart)
 
 TEST(Automation, StartingAtLevelKShowsItStoresItAndCompletingItStoresTheNext)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const std::string data = folder.Directory() + "/data";
     const auto answers = Session(data, {
@@ -155,6 +160,7 @@ TEST(Automation, StartingAtLevelKShowsItStoresItAndCompletingItStoresTheNext)
 // Hostile lines, one session: each gets one JSON answer that refuses it, and the session is still there after.
 TEST(Automation, BadLinesAreRefusedOneByOneAndTheSessionGoesOn)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     struct Case {
         std::string line;
         std::string error;  // a fragment of the refusal
@@ -207,6 +213,7 @@ TEST(Automation, BadLinesAreRefusedOneByOneAndTheSessionGoesOn)
 
 TEST(Automation, CoinsBeyondTheIntRangeSaturateAndAreSavedSo)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const auto answers = Session(folder.Directory() + "/data", {
         R"({"cmd": "step", "frames": 3})",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/build_features.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_content.h"
 
@@ -64,6 +65,7 @@ struct Road {
 
 TEST(Autoplay, CompletesTheFirstThreeLevels)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     const BotRun r = Autoplay("--levels 3 --seed 1");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     ASSERT_EQ(r.lines.size(), 4u) << r.output;
@@ -80,6 +82,7 @@ TEST(Autoplay, CompletesTheFirstThreeLevels)
 
 TEST(Autoplay, TheSameSeedPlaysALevelTheSameWay)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     const BotRun first = Autoplay("--levels 1 --seed 5 --level 3");
     const BotRun second = Autoplay("--levels 1 --seed 5 --level 3");
     ASSERT_EQ(first.lines.size(), 2u) << first.output;
@@ -89,6 +92,7 @@ TEST(Autoplay, TheSameSeedPlaysALevelTheSameWay)
 
 TEST(Autoplay, FindsItsWayPastDeadlyVolumesAndRetriesALostLevel)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     struct Case {
         const char* what;
         std::string objects;

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/build_features.h"
 #include "tests/support/program_run.h"
 #include "tests/support/temp_content.h"
 
@@ -110,6 +111,7 @@ private:
 // The shipped game keeps every rule on this walk; a broken one is told, counted in the tally and gives exit 1.
 TEST(Explore, WalksTheShippedGameWithoutBreakingARule)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     const auto r = RunProgram("--headless --explore --steps 150 --seed 3");
     const std::vector<std::string> last = Lines(r.output, LAST_LINE);
     ASSERT_EQ(last.size(), 1u) << r.output;
@@ -125,6 +127,7 @@ TEST(Explore, WalksTheShippedGameWithoutBreakingARule)
 
 TEST(Explore, TheSameSeedTakesTheSameWay)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folders;
     auto walk = [&](const char* name) {
         return RunProgram("--headless --explore --steps 150 --seed 11 --data-dir " + folders.Directory() + "/" + name).output;
@@ -140,6 +143,7 @@ TEST(Explore, TheSameSeedTakesTheSameWay)
 // A coin counter wired to another label never shows the balance: the explorer tells it with its seed and step.
 TEST(Explore, TellsACounterThatDoesNotShowTheBalance)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent copy;
     std::filesystem::copy(ROLVAND_CONTENT_DIR, copy.Directory(),
         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
@@ -173,6 +177,7 @@ TEST(Explore, TellsACounterThatDoesNotShowTheBalance)
 // folder shows what the game showed at the last save point before the kill.
 TEST(Explore, AKilledGameComesBackAsItWasAtTheLastSavePoint)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent folder;
     const std::string data = folder.Directory() + "/data";
     const std::string log = folder.Directory() + "/log.txt";

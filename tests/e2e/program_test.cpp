@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/build_features.h"
 #include "game/game_types.h"
 #include "game/level/level_checker.h"
 #include "platform/content/content_database.h"
@@ -25,6 +26,7 @@ struct Program : ::testing::Test {
 
 TEST_F(Program, RunsHeadlessForAGivenNumberOfFrames)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     const Result r = RunProgram("--headless --frames 120 " + DataDir());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(std::filesystem::exists(data.Directory() + "/data/store.db"));
@@ -32,6 +34,7 @@ TEST_F(Program, RunsHeadlessForAGivenNumberOfFrames)
 
 TEST_F(Program, BadArgumentsExitWithTwo)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     for (const char* args : {"--frames", "--frames -3", "--frames ten", "--bogus", "--scene ../secrets",
              "--headless --scene no_such_scene", "--headless --level 99", "--steps 5", "--explore --autoplay",
              "--explore --level 2"}) {
@@ -43,6 +46,7 @@ TEST_F(Program, BadArgumentsExitWithTwo)
 
 TEST(ContentCheck, PassesOnTheShippedContent)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     const Result r = RunProgram("--check-content");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("content: no errors"), std::string::npos);
@@ -50,6 +54,7 @@ TEST(ContentCheck, PassesOnTheShippedContent)
 
 TEST(ContentCheck, NamesTheFileAndPathOfABrokenReferenceAndExitsWithTwo)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent copy;
     std::filesystem::copy(ROLVAND_CONTENT_DIR, copy.Directory(),
         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
@@ -64,6 +69,7 @@ TEST(ContentCheck, NamesTheFileAndPathOfABrokenReferenceAndExitsWithTwo)
 
 TEST(ContentCheck, ListsABrokenAnimatorFile)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent copy;
     std::filesystem::copy(ROLVAND_CONTENT_DIR, copy.Directory(),
         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
@@ -75,6 +81,7 @@ TEST(ContentCheck, ListsABrokenAnimatorFile)
 
 TEST_F(Program, RendersAScreenshotOfASceneWithoutADisplay)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     const std::string png = data.Directory() + "/demo.png";
     const Result r = RunProgram("--scene demo --frames 5 --screenshot " + png + " " + DataDir());
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -101,6 +108,7 @@ TEST(ContentCheck, EveryShippedFileLoadsInProcessToo)
 
 TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     rolvand::testing::TempContent copy;
     std::filesystem::copy(ROLVAND_CONTENT_DIR, copy.Directory(),
         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

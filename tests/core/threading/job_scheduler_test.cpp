@@ -11,6 +11,7 @@
 #include "core/argument_missing_error.h"
 #include "core/threading/job_scheduler.h"
 #include "core/threading/main_thread_dispatcher.h"
+#include "tests/support/build_features.h"
 #include "tests/support/test_world.h"
 
 namespace {
@@ -48,6 +49,7 @@ struct Trace {
 
 TEST(JobScheduler, JobsRunInScheduledOrderOneAtATimeOnOneBackgroundThread)
 {
+    ROLVAND_SKIP_WITHOUT_THREADS();
     Trace trace;
     std::promise<void> done;
     {
@@ -70,6 +72,7 @@ TEST(JobScheduler, JobsRunInScheduledOrderOneAtATimeOnOneBackgroundThread)
 
 TEST(JobScheduler, JobScheduledFromARunningJobRunsAfterThoseAlreadyQueued)
 {
+    ROLVAND_SKIP_WITHOUT_THREADS();
     Trace trace;
     std::promise<void> gate;
     std::shared_future<void> opened = gate.get_future().share();
@@ -91,6 +94,7 @@ TEST(JobScheduler, JobScheduledFromARunningJobRunsAfterThoseAlreadyQueued)
 
 TEST(JobScheduler, AfterDisposeNoQueuedJobRunsEvenWhenEnabledAgain)
 {
+    ROLVAND_SKIP_WITHOUT_THREADS();
     std::atomic<int> ran{0};
     JobScheduler scheduler;
     scheduler.SetEnabled(false);  // keeps the jobs queued until Dispose
@@ -104,6 +108,7 @@ TEST(JobScheduler, AfterDisposeNoQueuedJobRunsEvenWhenEnabledAgain)
 
 TEST(JobScheduler, DisposeReturnsAtOnceWhileTheRunningJobWaitsForTheDisposingThread)
 {
+    ROLVAND_SKIP_WITHOUT_THREADS();
     std::promise<void> started;
     std::promise<void> release;  // set by this (the "main") thread only after Dispose has returned
     std::shared_future<void> released = release.get_future().share();
@@ -128,6 +133,7 @@ TEST(JobScheduler, DisposeReturnsAtOnceWhileTheRunningJobWaitsForTheDisposingThr
 
 TEST(JobScheduler, DisabledSchedulerHoldsJobsUntilEnabledAgain)
 {
+    ROLVAND_SKIP_WITHOUT_THREADS();
     std::atomic<int> ran{0};
     std::promise<void> done;
     JobScheduler scheduler;
@@ -145,6 +151,7 @@ TEST(JobScheduler, DisabledSchedulerHoldsJobsUntilEnabledAgain)
 
 TEST(JobScheduler, FailingJobIsReportedOnTheMainThreadAndTheNextJobStillRuns)
 {
+    ROLVAND_SKIP_WITHOUT_THREADS();
     rolvand::testing::TestWorld world;
     MainThreadDispatcher dispatcher;
     std::promise<void> done;
@@ -158,6 +165,7 @@ TEST(JobScheduler, FailingJobIsReportedOnTheMainThreadAndTheNextJobStillRuns)
 
 TEST(JobScheduler, WithoutADispatcherAFailingJobIsStillReported)
 {
+    ROLVAND_SKIP_WITHOUT_THREADS();
     platform::LogCapture log;
     std::promise<void> done;
     JobScheduler scheduler;
@@ -170,6 +178,7 @@ TEST(JobScheduler, WithoutADispatcherAFailingJobIsStillReported)
 
 TEST(JobScheduler, DisposeFromItsOwnJobDoesNotDeadlock)
 {
+    ROLVAND_SKIP_WITHOUT_THREADS();
     std::promise<void> done;
     auto scheduler = std::make_unique<JobScheduler>();
     scheduler->ScheduleJob([&] {
@@ -178,6 +187,44 @@ TEST(JobScheduler, DisposeFromItsOwnJobDoesNotDeadlock)
     });
     ASSERT_EQ(done.get_future().wait_for(GUARD), std::future_status::ready);
     scheduler.reset();  // joins the thread, which ended when the job returned
+}
+
+TEST(JobSchedulerOnTheMainThread, RunsJobsAtOnceInOrderAndAJobScheduledByAJobAfterTheQueue)
+{
+    JobScheduler scheduler(true, Pelmora::Core::Threading::JobThread::Main);
+    std::vector<int> order;
+    scheduler.SetEnabled(false);
+    scheduler.ScheduleJob([&] {
+        order.push_back(1);
+        scheduler.ScheduleJob([&] { order.push_back(4); });
+        order.push_back(2);
+    });
+    scheduler.ScheduleJob([&] { order.push_back(3); });
+    EXPECT_TRUE(order.empty()) << "a disabled scheduler holds its jobs";
+    scheduler.SetEnabled(true);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    scheduler.ScheduleJob([&] { order.push_back(5); });
+    EXPECT_EQ(order.back(), 5);
+}
+
+TEST(JobSchedulerOnTheMainThread, AFailingJobIsReportedAndDisposeFromAJobDropsTheRest)
+{
+    rolvand::testing::TestWorld world;
+    MainThreadDispatcher dispatcher;
+    auto scheduler = std::make_unique<JobScheduler>(true, Pelmora::Core::Threading::JobThread::Main);
+    int ran = 0;
+    scheduler->SetEnabled(false);
+    scheduler->ScheduleJob([] { throw std::runtime_error("disk on fire"); });
+    scheduler->ScheduleJob([&] {
+        ++ran;
+        scheduler.reset();  // disposes of the scheduler from its own job
+    });
+    scheduler->ScheduleJob([&] { ++ran; });
+    scheduler->SetEnabled(true);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(scheduler, nullptr);
+    world.Step();
+    EXPECT_TRUE(world.Log().Contains("A scheduled job failed: disk on fire"));
 }
 
 TEST(Threading, EmptyJobIsRefusedNamingAction)

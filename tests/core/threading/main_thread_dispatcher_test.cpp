@@ -3,6 +3,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/build_features.h"
 #include "core/threading/main_thread_dispatcher.h"
 #include "platform/scene/world.h"
 #include "tests/support/test_world.h"
@@ -14,6 +15,7 @@ using Pelmora::Core::Threading::MainThreadDispatcherRunner;
 
 TEST(MainThreadDispatcher, JobFromBackgroundThreadRunsInNextFrameOnTheMainThread)
 {
+    ROLVAND_SKIP_WITHOUT_THREADS();
     rolvand::testing::TestWorld world;
     MainThreadDispatcher dispatcher;
     const std::thread::id mainThread = std::this_thread::get_id();

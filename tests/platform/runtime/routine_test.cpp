@@ -122,6 +122,43 @@ TEST_F(RoutineTest, AwaitingARoutineRunsItFirst)
     EXPECT_EQ(host.trace, (std::vector<std::string>{"parent", "child", "child-done", "parent-done@1", "late", "late"}));
 }
 
+// Each level awaits the next; none waits, so the whole chain runs inside StartRoutine. The scheduler
+// resumes the chain in a loop, so the depth costs no stack (a sanitizer build has no tail calls).
+Routine Chain(int depth, int& finished)
+{
+    if (depth > 0)
+        co_await Chain(depth - 1, finished);
+    ++finished;
+}
+
+TEST_F(RoutineTest, ADeepChainOfAwaitedRoutinesThatNeverWaitEndsAtOnce)
+{
+    int finished = 0;
+    host.StartRoutine(Chain(50000, finished));
+    EXPECT_EQ(finished, 50001);
+    EXPECT_EQ(world.Runtime().Routines().Count(), 0);
+}
+
+TEST_F(RoutineTest, StoppingFromInsideAnAwaitedRoutineEndsTheAwaitingOneToo)
+{
+    RoutineHandle handle;
+    auto child = [](Ref<Host> h, RoutineHandle* self) -> Routine {
+        co_await NextFrame();
+        h->StopRoutine(*self);
+        co_await NextFrame();
+        h->trace.push_back("child-never");
+    };
+    auto parent = [child](Ref<Host> h, RoutineHandle* self) -> Routine {
+        co_await child(h, self);
+        h->trace.push_back("parent-never");
+    };
+    handle = host.StartRoutine(parent(host, &handle));
+    world.Step(3);
+    EXPECT_EQ(std::count(host.trace.begin(), host.trace.end(), "late"), 3);
+    EXPECT_EQ(host.trace.size(), 3u);
+    EXPECT_EQ(world.Runtime().Routines().Count(), 0);
+}
+
 TEST_F(RoutineTest, DeactivatingTheObjectStopsItsRoutinesAndDisablingDoesNot)
 {
     RoutineHandle h = host.StartRoutine(Steps(host, NextFrame(), 100));

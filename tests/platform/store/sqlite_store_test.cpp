@@ -1,3 +1,4 @@
+#include "tests/support/build_features.h"
 #include "platform/store/sqlite_store.h"
 
 #include "platform/base/log.h"
@@ -209,6 +210,7 @@ int ValueFor(int index) { return index * 7 + 3; }
 // reported write must be in the file. Indexes still in the pipe when the kill lands were reported too.
 TEST(SqliteStore, EveryWriteThatReturnedSurvivesTheProcessBeingKilled)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     constexpr int WRITES = 1000000;
     constexpr std::size_t KILL_AFTER = 300;
     TemporaryDirectory directory;

@@ -2,6 +2,7 @@
 
 #include "platform/base/log.h"
 #include "tests/platform/store/temporary_directory.h"
+#include "tests/support/build_features.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ private:
 
 TEST(SqliteStore, WritesTheDiskRefusedAreKeptAndSavedWhenItTakesThemAgain)
 {
+    ROLVAND_SKIP_WITHOUT_FILE_SIZE_LIMITS();
     TemporaryDirectory directory;
     const std::string path = directory.File("store.db");
     auto store = SqliteStore::Open(path);
@@ -75,6 +77,7 @@ TEST(SqliteStore, WritesTheDiskRefusedAreKeptAndSavedWhenItTakesThemAgain)
 
 TEST(SqliteStore, ADeleteAllTheDiskRefusedStillWinsOverTheOlderValues)
 {
+    ROLVAND_SKIP_WITHOUT_FILE_SIZE_LIMITS();
     TemporaryDirectory directory;
     const std::string path = directory.File("store.db");
     auto store = SqliteStore::Open(path);
