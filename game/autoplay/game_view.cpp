@@ -92,6 +92,7 @@ void ReadCharacter(GameView& v)
     if (const auto* body = c->GetComponent<platform::Rigidbody>())
         v.speed = body->Speed();
     v.holdsBall = c->HeldBall() != nullptr;
+    v.heldBack = c->IsHeldBack();
     v.ballCooldown = c->BallCooldownCounter();
 }
 

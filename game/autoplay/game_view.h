@@ -43,6 +43,7 @@ struct GameView {
     float speed = 0.0f;
     bool holdsBall = false;
     float ballCooldown = 0.0f;
+    bool heldBack = false;    // the game held the character back at an edge or at a wall its ball met
     bool wayBlocked = false;  // a wall or a body stands right ahead of the character, in the drag's direction
 
     // Progress as the game holds it.

@@ -242,7 +242,7 @@ void InvariantChecker::CheckDrag(const GameView& v, std::vector<Violation>& out)
         return;
     }
     d.moved = d.moved || GroundDistance(v.position, d.from) >= MOVED_DISTANCE || v.speed > MOVING_SPEED;
-    d.blocked = d.blocked || v.wayBlocked;
+    d.blocked = d.blocked || v.wayBlocked || v.heldBack;
     d.ball = d.ball || v.holdsBall;
     // A joystick that stays dead fails every drag: one line until a drag works again.
     if (!d.movedJudged && v.now - d.start >= DRAG_SECONDS) {

@@ -20,8 +20,9 @@ struct Violation {
 // The rules every way through the game keeps, checked on a GameView at the end of every frame.
 //
 // - drag: while the gameplay panel shows and the character is the player's (not knocked down, not at an
-//   end), a drag on the joystick's area moves the character, unless a wall stands right ahead, and a ball is
-//   held within DRAG_SECONDS of the drag's start (or of the end of a ball cooldown that outlasts them);
+//   end), a drag on the joystick's area moves the character, unless a wall stands right ahead or the game holds
+//   it back at an edge, and a ball is held within DRAG_SECONDS of the drag's start (or of the end of a ball
+//   cooldown that outlasts them);
 // - ending: an attempt (one character) ends at most once, complete or failed, and only after its first touch;
 //   the success and fail events follow the same rule;
 // - panels: never level-complete with level-failed, never the market with a play panel, a level-end panel

@@ -241,7 +241,8 @@ void Character::KeepOnTheLevel()
         if (!footing)
             v[axis] = 0.0f;
     }
-    if (v != before)
+    _heldBack = v != before;
+    if (_heldBack)
         _rigidBody->SetVelocity(v);
 }
 

@@ -100,6 +100,8 @@ public:
     int ComboCount() const { return _comboCount; }
     int FeverCount() const { return _feverCount; }
     float BallCooldownCounter() const { return _ballCooldownCounter; }
+    // The last physics step cut the character's motion at an edge of the level or at a wall the ball met.
+    bool IsHeldBack() const { return _heldBack; }
     InGame::Ball* HeldBall() const;
 
     // A release that launches: not while the game stands still (paused) and not the end of a press on a UI
@@ -150,6 +152,7 @@ private:
     bool _isFeverMode = false;
     bool _isPowerUpMode = false;
     bool _isFalling = false;
+    bool _heldBack = false;
 
     platform::Subscription _enemyDead;
     platform::Subscription _enemyDisabled;

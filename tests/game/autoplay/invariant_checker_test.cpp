@@ -79,6 +79,7 @@ const Case CASES[] = {
     {"a drag that walks and pushes a ball", [](Play& r) { r.Frames(10); r.Drag(90, [](GameView& v, int i) { Walk(v, i); v.holdsBall = i > 20; }); }, {}},
     {"a drag that moves nothing", [](Play& r) { r.Frames(10); r.Drag(90, {}); }, {"drag"}},
     {"a drag into a wall", [](Play& r) { r.Frames(10); r.Drag(90, [](GameView& v, int) { v.wayBlocked = true; }); }, {}},
+    {"a drag held back at the level's edge", [](Play& r) { r.Frames(10); r.Drag(90, [](GameView& v, int) { v.heldBack = true; }); }, {}},
     {"a drag cut by a knock-down", [](Play& r) { r.Frames(10); r.Drag(90, [](GameView& v, int i) { v.controlled = i < 10; v.falling = !v.controlled; }); }, {}},
     {"a drag caught off the edge of the course", [](Play& r) { r.Frames(10); r.Drag(90, [](GameView& v, int) { v.position.y = -1.9f; }); }, {}},
     {"a drag that moves without a ball", [](Play& r) { r.Frames(10); r.Drag(90, Walk); }, {"drag"}},
