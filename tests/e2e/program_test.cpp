@@ -200,6 +200,7 @@ TEST_F(Program, ContentThatCannotStartTheGameExitsWithTwoAndSaysWhy)
 
 TEST(ContentCheck, PrintsWhatEachLevelPaysAndWhenTheFirstItemIsAffordable)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     const Result r = RunProgram("--check-content");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("level 1 (level_01): enemies 0, coins "), std::string::npos) << r.output;
