@@ -150,7 +150,7 @@ void UiSystem::ListHitTargets(const SceneObject& object, int parent, const Canva
 {
     const int index = static_cast<int>(_hits.nodes.size());
     HitNode node{&object, parent, canvas, canvas ? nullptr : object.GetComponent<RectTransform>(),
-        static_cast<int>(_hits.groups.size()), 0};
+        static_cast<int>(_hits.groups.size()), 0, 0, {}, {}};
     for (const auto& c : object.Components())
         if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()))
             _hits.groups.push_back(group);
