@@ -13,6 +13,7 @@
 
 #include "platform/content/content_database.h"
 #include "platform/content/field_access.h"
+#include "platform/content/json_limits.h"
 #include "platform/scene/type_registry.h"
 #include "platform/graphics/offscreen_target.h"
 #include "platform/input/input.h"
@@ -42,14 +43,9 @@ std::string Serialise(const Json& answer) { return answer.dump(-1, ' ', false, J
 
 Json ParseCommand(const std::string& line)
 {
-    bool tooDeep = false;
-    Json command = Json::parse(line, [&](int depth, Json::parse_event_t, Json&) {
-        tooDeep |= depth > MAX_COMMAND_DEPTH;
-        return !tooDeep;
-    });
-    if (tooDeep)
+    if (platform::JsonNestingDepth(line, false, MAX_COMMAND_DEPTH) > MAX_COMMAND_DEPTH)
         throw Failure{"the command nests deeper than " + std::to_string(MAX_COMMAND_DEPTH) + " levels"};
-    return command;
+    return Json::parse(line);
 }
 
 const std::string& Text(const Json& command, const char* key)

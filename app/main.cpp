@@ -126,8 +126,9 @@ int Run(const rolvand::app::CommandLine& cl)
     }
 
     platform::World& world = runtime.GetWorld();
+    std::error_code missing;
     if (!cl.scene.empty() &&
-        !std::filesystem::exists(std::filesystem::path(contentDir) / "scenes" / (cl.scene + ".json"))) {
+        !std::filesystem::is_regular_file(std::filesystem::path(contentDir) / "scenes" / (cl.scene + ".json"), missing)) {
         std::fprintf(stderr, "rolvand: no scene '%s' in %s/scenes\n", cl.scene.c_str(), contentDir.c_str());
         platform::Store::SetCurrent(nullptr);
         return EXIT_BAD_INPUT;
@@ -145,9 +146,20 @@ int Run(const rolvand::app::CommandLine& cl)
     // Every start goes through the start scene, whose managers (progress, sound, services) live for the process;
     // a scene asked for by name then replaces the level they chose.
     world.RequestLoad(0);
-    if (!cl.scene.empty() && cl.scene != world.BuildList().front()) {
+    const bool otherScene = !cl.scene.empty() && cl.scene != world.BuildList().front();
+    // A scene asked for at start that cannot be built is bad content: the program says so and stops (exit 2)
+    // instead of running an empty scene. Loaded here, not in the first frame, so that can be known.
+    world.ApplyPendingLoad();
+    if (otherScene && !world.LastLoadFailed()) {
         runtime.Frame(HEADLESS_FRAME_TIME);
         world.RequestLoadFile(cl.scene);
+        world.ApplyPendingLoad();
+    }
+    if (world.LastLoadFailed()) {
+        std::fprintf(stderr, "rolvand: the scene '%s' could not be built; see the log above or rolvand --check-content\n",
+            world.ActiveScene().Name().c_str());
+        platform::Store::SetCurrent(nullptr);
+        return EXIT_BAD_INPUT;
     }
 
     int result = EXIT_OK;
@@ -201,6 +213,10 @@ int main(int argc, char** argv)
     try {
         RegisterTypes();
         return Run(*cl);
+    } catch (const std::filesystem::filesystem_error& e) {
+        // The content folder or the data folder cannot be walked (a symbolic link loop, a permission).
+        std::fprintf(stderr, "rolvand: %s\n", e.what());
+        return EXIT_BAD_INPUT;
     } catch (const std::exception& e) {
         platform::Log::Error(std::string("rolvand stopped: ") + e.what());
         return EXIT_RUNTIME_ERROR;

@@ -4,7 +4,8 @@
 //                              frame, and out (goal <= 50); the median of a few runs
 //   startup_drawn_ms           the same with the first frame drawn offscreen and saved (`--screenshot`)
 //   startup_drawn_over_bare    that / a bare program that makes the same offscreen context, compiles the same
-//                              shaders and saves a picture of the same size (goal <= 1.5)
+//                              shaders, reads the frame back and saves the game's own first picture (the same
+//                              pixels, so the same compression work) (goal <= 1.5)
 //   level_load_ms_max          in this process, on a real store in a temporary folder: the slowest level load
 //                              through the level manager (complete the level, load the next: its store writes,
 //                              then the frame that builds the scene), over the catalogue (goal <= 100)
@@ -27,6 +28,8 @@
 #include <unistd.h>
 
 #include <GLES3/gl3.h>
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -160,9 +163,11 @@ bool TwoFramesReachTheFirstLevel(const std::string& program, std::string& why)
     return why.empty();
 }
 
-// The bare program of the drawn start's baseline: the same offscreen context, the same shaders compiled and
-// linked, one cleared frame saved as a picture of the same size. Exit 0 when it all worked.
-int BareProgram(const std::string& png)
+// The bare program of the drawn start's baseline: the same offscreen context, the same shaders compiled, linked
+// and drawn with once, the frame read back, and the game's own first picture (raw RGBA, made before the timing) saved in its
+// place. A cleared frame would compress far faster than the game's and flatter the baseline. Exit 0 when it all
+// worked.
+int BareProgram(const std::string& png, const std::string& reference)
 {
     std::string error;
     auto target = platform::OffscreenTarget::Create(WIDTH, HEIGHT, error);
@@ -178,11 +183,42 @@ int BareProgram(const std::string& png)
     glBindFramebuffer(GL_FRAMEBUFFER, target->Framebuffer());
     glClearColor(0.4f, 0.6f, 0.9f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const bool saved = target->SavePng(png);
+    // A driver compiles a program for real at its first draw: one draw with each, as the game's first frame does.
+    for (unsigned p : programs) {
+        glUseProgram(p);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glFinish();
+    std::vector<std::uint8_t> pixels = target->ReadPixels();
+    std::ifstream in(reference, std::ios::binary);
+    in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
+    if (in.gcount() != static_cast<std::streamsize>(pixels.size()))
+        return 1;
+    const bool saved = platform::WritePng(png, WIDTH, HEIGHT, pixels);
     for (unsigned p : programs)
         if (!p)
             return 1;
     return saved ? 0 : 1;
+}
+
+// The game's first drawn picture as raw RGBA of the bench's size, for the bare program to save. False when the
+// drawn start gave none.
+bool MakeReferencePicture(const std::string& program, const fs::path& folder, std::string& why)
+{
+    const fs::path png = folder / "reference.png";
+    const Process d = Spawn({program, "--headless", "--frames", "2", "--data-dir", (folder / "data").string(),
+        "--screenshot", png.string()});
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = d.exitCode == 0 ? stbi_load(png.string().c_str(), &width, &height, &channels, 4) : nullptr;
+    if (!pixels || width != WIDTH || height != HEIGHT) {
+        why = "the drawn start gave no " + std::to_string(WIDTH) + " x " + std::to_string(HEIGHT) + " picture";
+        stbi_image_free(pixels);
+        return false;
+    }
+    std::ofstream out(folder / "reference.rgba", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pixels), static_cast<std::streamsize>(width) * height * 4);
+    stbi_image_free(pixels);
+    return static_cast<bool>(out);
 }
 
 struct Startup {
@@ -199,6 +235,10 @@ Startup WholeProcessStartup(const std::string& program, const std::string& self)
     Startup s;
     if (!TwoFramesReachTheFirstLevel(program, s.why))
         return s;
+    TempFolder reference("reference");
+    if (!MakeReferencePicture(program, reference.path, s.why))
+        return s;
+    const std::string referencePixels = (reference.path / "reference.rgba").string();
     std::vector<double> headless, drawn, bare;
     // Alternated, so that the machine's load weighs on all three alike.
     for (int run = 0; run < bench::Scaled(7, 1); ++run) {
@@ -207,7 +247,7 @@ Startup WholeProcessStartup(const std::string& program, const std::string& self)
         const Process h = Spawn({program, "--headless", "--frames", "2", "--data-dir", data});
         const Process d = Spawn({program, "--headless", "--frames", "2", "--data-dir", data + "-drawn", "--screenshot",
             (folder.path / "first.png").string()});
-        const Process b = Spawn({self, "--bare-program", (folder.path / "bare.png").string()});
+        const Process b = Spawn({self, "--bare-program", (folder.path / "bare.png").string(), referencePixels});
         if (h.exitCode != 0 || d.exitCode != 0 || b.exitCode != 0) {
             s.why = "a run failed (headless " + std::to_string(h.exitCode) + ", drawn " + std::to_string(d.exitCode) +
                     ", bare " + std::to_string(b.exitCode) + ")";
@@ -342,8 +382,8 @@ Play BotPlaying()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--bare-program")
-        return BareProgram(argv[2]);
+    if (argc == 4 && std::string(argv[1]) == "--bare-program")
+        return BareProgram(argv[2], argv[3]);
 
     platform::Log::SetEcho(false);
     platform::RegisterPlatformTypes();

@@ -1,5 +1,6 @@
-// The runtime's own costs: dispatching the frame step, resuming routines and writing the store.
-// Prints `name: value` lines; every ratio is against a baseline measured in the same run.
+// The runtime's own costs: dispatching the frame step, resuming routines, finding what the pointer is over in
+// the UI, and writing the store. Prints `name: value` lines; every ratio is against a baseline measured in the
+// same run.
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +17,15 @@
 #include "bench/store_latency.h"
 #include "platform/platform_types.h"
 #include "platform/base/log.h"
+#include "platform/input/input.h"
 #include "platform/runtime/runtime.h"
 #include "platform/scene/world.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/canvas_group.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
 
@@ -98,6 +106,75 @@ void FrameWithRoutines(benchmark::State& state)
         world.runtime->Frame(FRAME_TIME);
 }
 
+// A screen of the size of the game's menus: panels under groups, each with a row of images, and the pointer over
+// the first image of the first panel, so that every element above it is tried first.
+constexpr int UI_PANELS = 12;
+constexpr int UI_IMAGES_PER_PANEL = 10;
+const glm::vec2 UI_POINTER{60.0f, 60.0f};
+
+struct UiScreen {
+    World world{0};
+    platform::UiSystem* ui = nullptr;
+    platform::Component* expected = nullptr;
+
+    UiScreen()
+    {
+        platform::Input::SetScreenSize(1080, 1920);
+        auto& canvasObject = platform::SceneObject::Create("canvas");
+        canvasObject.AddComponent<platform::Canvas>();
+        for (int p = 0; p < UI_PANELS; ++p) {
+            auto& panel = platform::SceneObject::Create("panel", &canvasObject.GetTransform());
+            auto& rect = panel.AddComponent<platform::RectTransform>();
+            rect.AnchorMin = {0.0f, 0.0f};
+            rect.AnchorMax = {1.0f, 1.0f};
+            rect.SizeDelta = {0.0f, 0.0f};
+            panel.AddComponent<platform::CanvasGroup>();
+            for (int i = 0; i < UI_IMAGES_PER_PANEL; ++i) {
+                auto& image = platform::SceneObject::Create("image", &panel.GetTransform());
+                auto& r = image.AddComponent<platform::RectTransform>();
+                r.AnchorMin = r.AnchorMax = r.Pivot = {0.0f, 0.0f};
+                // The first panel's first image under the pointer, the rest further up the screen.
+                r.AnchoredPosition = {100.0f * static_cast<float>(i), p == 0 ? 0.0f : 1000.0f};
+                r.SizeDelta = {90.0f, 90.0f};
+                platform::Image& graphic = image.AddComponent<platform::Image>();
+                if (p == 0 && i == 0)
+                    expected = &graphic;
+            }
+        }
+        ui = &world.runtime->Service<platform::UiSystem>();
+        world.runtime->Frame(FRAME_TIME);
+    }
+};
+
+// The kept list of hit targets, as the event system asks it every frame.
+void UiHitKept(benchmark::State& state)
+{
+    UiScreen screen;
+    for (auto _ : state) {
+        platform::Component* hit = screen.ui->HitAt(UI_POINTER);
+        benchmark::DoNotOptimize(hit);
+        if (hit != screen.expected) {
+            state.SkipWithError("the pointer is not over the first image");
+            break;
+        }
+    }
+}
+
+// The baseline: the same question answered by walking the canvases for their elements.
+void UiHitWalked(benchmark::State& state)
+{
+    UiScreen screen;
+    for (auto _ : state) {
+        const std::vector<platform::UiElement> elements = screen.ui->Collect();
+        const platform::UiElement* hit = platform::UiSystem::Raycast(elements, UI_POINTER);
+        benchmark::DoNotOptimize(hit);
+        if (!hit || hit->component != screen.expected) {
+            state.SkipWithError("the pointer is not over the first image");
+            break;
+        }
+    }
+}
+
 // Keeps each benchmark's time per iteration, in nanoseconds, by name.
 class Collector final : public benchmark::ConsoleReporter {
 public:
@@ -139,6 +216,8 @@ int main(int argc, char** argv)
     settle(benchmark::RegisterBenchmark("frame_runtime", FrameThroughRuntime));
     settle(benchmark::RegisterBenchmark("frame_plain", FrameAsPlainLoop));
     settle(benchmark::RegisterBenchmark("frame_routines", FrameWithRoutines)->Arg(0)->Arg(ROUTINES));
+    settle(benchmark::RegisterBenchmark("ui_hit_kept", UiHitKept));
+    settle(benchmark::RegisterBenchmark("ui_hit_walked", UiHitWalked));
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -157,6 +236,9 @@ int main(int argc, char** argv)
     bench::Figure("dispatch_ns_per_behaviour", runtimeNs / BEHAVIOURS, "%.2f");
     bench::Figure("plain_ns_per_behaviour", plainNs / BEHAVIOURS, "%.2f");
     bench::Figure("routine_resume_ns", resumeNs, "%.1f");
+    const double uiKeptNs = collector.Get("ui_hit_kept");
+    bench::Figure("ui_hit_ns", uiKeptNs, "%.0f");
+    bench::Figure("ui_hit_over_walk", uiKeptNs / collector.Get("ui_hit_walked"));
     bench::Figure("store_write_p99_us", p99, "%.0f");
     return bench::ExitCode();
 }

@@ -34,6 +34,7 @@
 #include "game/ui/market_category_button.h"
 #include "game/ui/market_item_button.h"
 #include "game/ui/progression_map.h"
+#include "game/ui/save_notice.h"
 #include "game/ui/settings_toggle.h"
 #include "game/ui/ui_main_menu.h"
 #include "game/ui/ui_manager_lumo.h"
@@ -82,6 +83,7 @@ void RegisterGameTypes()
 
     RegisterComponent<Market::MarketScene>("MarketScene");
     RegisterComponent<UI::UIManagerLumo>("UIManagerLumo");
+    RegisterComponent<UI::SaveNotice>("SaveNotice");
     RegisterComponent<Character::MarketItemButton>("MarketItemButton");
     RegisterComponent<UI::MarketCategoryButton>("MarketCategoryButton");
     RegisterComponent<UI::UIMainMenu>("UIMainMenu");

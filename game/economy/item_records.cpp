@@ -2,6 +2,10 @@
 #include "game/player/character_data.h"
 
 namespace Rolvand::Scripts::Market {
+namespace {
+// Prices and gift-box points: far above anything in the market, well inside the coin balance's int.
+constexpr double MAX_PRICE = 1e9;
+}  // namespace
 
 void MarketCategory::Reflect(platform::TypeBuilder<MarketCategory>& t)
 {
@@ -20,9 +24,9 @@ void UnlockableItem::Reflect(platform::TypeBuilder<UnlockableItem>& t)
         .Field("MarketCategory", &UnlockableItem::MarketCategory)
         .Field("MarketPrefab", &UnlockableItem::MarketPrefab)
         .Field("IsPurchasable", &UnlockableItem::IsPurchasable)
-        .Field("MarketPrice", &UnlockableItem::MarketPrice)
+        .Field("MarketPrice", &UnlockableItem::MarketPrice).Range(0, MAX_PRICE)
         .Field("IsGiftBoxItem", &UnlockableItem::IsGiftBoxItem)
-        .Field("GiftBoxPoint", &UnlockableItem::GiftBoxPoint);
+        .Field("GiftBoxPoint", &UnlockableItem::GiftBoxPoint).Range(0, MAX_PRICE);
 }
 
 void BallData::Reflect(platform::TypeBuilder<BallData>& t)
@@ -51,7 +55,11 @@ namespace Rolvand::Scripts::Character {
 
 void CharacterData::Reflect(platform::TypeBuilder<CharacterData>& t)
 {
-    t.Base<Market::UnlockableItem>().Field("PlayerPrefab", &CharacterData::PlayerPrefab);
+    // The hero is made from this template: anything but a character (a coin, nothing) leaves a level unplayable.
+    t.Base<Market::UnlockableItem>()
+        .Field("PlayerPrefab", &CharacterData::PlayerPrefab)
+        .Required()
+        .WithComponent("Character");
 }
 
 }  // namespace Rolvand::Scripts::Character

@@ -19,7 +19,7 @@ namespace Rolvand::Scripts::Enemy {
 
 void EnemySpawner::EnemyWaveData::Reflect(platform::TypeBuilder<EnemyWaveData>& t)
 {
-    t.Field("EnemyData", &EnemyWaveData::EnemyData).Field("Count", &EnemyWaveData::Count);
+    t.Field("EnemyData", &EnemyWaveData::EnemyData).Field("Count", &EnemyWaveData::Count).Range(0, Others::ObjectPoolBase::MAX_POOL_SIZE);
 }
 
 void EnemySpawner::Wave::Reflect(platform::TypeBuilder<Wave>& t) { t.Field("EnemyWaveDatas", &Wave::EnemyWaveDatas); }

@@ -22,6 +22,9 @@ namespace Rolvand::Scripts::Others {
 // - Without IsExtendable the pool makes at most PoolSize copies and then refuses (Get gives null).
 class ObjectPoolBase : public platform::Behaviour {
 public:
+    // No authored pool or wave needs more; a larger number is a typo that would allocate without bound.
+    static constexpr int MAX_POOL_SIZE = 10000;
+
     // Authored.
     platform::Ref<platform::SceneObject> PoolPrefab;  // the template; its root carries the pooled component
     int PoolSize = 0;           // copies allowed while not extendable; also the number made up front
@@ -45,6 +48,7 @@ public:
     {
         t.Field("PoolPrefab", &ObjectPoolBase::PoolPrefab)
             .Field("PoolSize", &ObjectPoolBase::PoolSize)
+            .Range(0, MAX_POOL_SIZE)
             .Field("InitOnAwake", &ObjectPoolBase::InitOnAwake)
             .Field("InitAllAtOnce", &ObjectPoolBase::InitAllAtOnce)
             .Field("IsExtendable", &ObjectPoolBase::IsExtendable);

@@ -208,8 +208,12 @@ void LevelManager::LevelFailed()
 
 void LevelManager::Reflect(platform::TypeBuilder<LevelManager>& t)
 {
+    // The catalogue is what the game plays: an empty one leaves it nothing to load. (A null entry is the level
+    // checker's to name.)
     t.Field("LevelDatas", &LevelManager::LevelDatas)
+        .Required()
         .Field("LevelConcepts", &LevelManager::LevelConcepts)
+        .Required()
         .Method("LoadLevel", &LevelManager::LoadLevel)
         .Method("CompleteLevel", &LevelManager::CompleteLevel)
         .Method("PassLevelWithAd", &LevelManager::PassLevelWithAd)

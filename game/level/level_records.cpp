@@ -10,7 +10,7 @@ void LevelConcept::Reflect(platform::TypeBuilder<LevelConcept>& t)
 void LevelData::Reflect(platform::TypeBuilder<LevelData>& t)
 {
     t.Field("Concept", &LevelData::Concept)
-        .Field("SceneIndex", &LevelData::SceneIndex)
+        .Field("SceneIndex", &LevelData::SceneIndex).SceneIndex()
         .Field("IsBonusLevel", &LevelData::IsBonusLevel);
 }
 

@@ -32,7 +32,7 @@ void CoinChest::Reflect(platform::TypeBuilder<CoinChest>& t)
 {
     t.Field("CoinPool", &CoinChest::CoinPool);
     t.Field("CoinSpawnPoint", &CoinChest::CoinSpawnPoint);
-    t.Field("CoinSpawnCount", &CoinChest::CoinSpawnCount);
+    t.Field("CoinSpawnCount", &CoinChest::CoinSpawnCount).Range(0, Others::ObjectPoolBase::MAX_POOL_SIZE);
     t.Field("PerCoinValue", &CoinChest::PerCoinValue);
     t.Field("CoinCollectDuration", &CoinChest::CoinCollectDuration);
 }

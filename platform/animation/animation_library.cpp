@@ -1,6 +1,8 @@
 #include "platform/animation/animation_library.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/content_database.h"
+#include "platform/content/json_limits.h"
 #include "platform/base/log.h"
 
 namespace platform {
@@ -19,6 +22,15 @@ using Json = nlohmann::ordered_json;
 const char* const CONTROLLER_FOLDER = "animators";
 const char* const CLIP_FOLDER = "animators/clips";
 const char* const ANY_STATE_NAME = "any";
+
+// A number that stays finite as a float.
+bool FiniteFloat(const Json& j)
+{
+    if (!j.is_number())
+        return false;
+    const double d = j.get<double>();
+    return std::isfinite(d) && std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max());
+}
 
 // Collects the errors of one file; every check names the JSON path it looked at.
 struct Reader {
@@ -66,8 +78,8 @@ struct Reader {
 
     bool Number(const Json& j, const std::string& path, float& out, float min = -1e30f)
     {
-        if (!j.is_number()) {
-            Error(path, "must be a number");
+        if (!FiniteFloat(j)) {
+            Error(path, "must be a number, finite and within the float range");
             return false;
         }
         out = j.get<float>();
@@ -90,8 +102,8 @@ struct Reader {
 
     bool Vec3(const Json& j, const std::string& path, glm::vec3& out)
     {
-        if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number()) {
-            Error(path, "must be [x, y, z]");
+        if (!j.is_array() || j.size() != 3 || !FiniteFloat(j[0]) || !FiniteFloat(j[1]) || !FiniteFloat(j[2])) {
+            Error(path, "must be [x, y, z] of finite numbers");
             return false;
         }
         out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
@@ -117,8 +129,15 @@ bool ReadFile(const std::string& path, std::string& out)
     return !in.bad();
 }
 
+// Deeper than any animator or clip; walking deeper nesting would exhaust the stack.
+constexpr int MAX_JSON_DEPTH = 100;
+
 bool ParseJson(std::string_view text, Reader& r, Json& out)
 {
+    if (JsonNestingDepth(text, true, MAX_JSON_DEPTH) > MAX_JSON_DEPTH) {
+        r.Error("", "nests deeper than the limit of " + std::to_string(MAX_JSON_DEPTH) + " levels");
+        return false;
+    }
     try {
         out = Json::parse(text.begin(), text.end(), nullptr, true, true);
         return true;

@@ -1,6 +1,7 @@
 #include "platform/content/content_database.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/content/content_reader.h"
 #include "platform/content/service_loader.h"
@@ -44,6 +45,10 @@ ContentDatabase::~ContentDatabase()
 
 namespace {
 
+constexpr double MIN_PHYSICS_STEP = 0.001;
+constexpr double MAX_PHYSICS_STEP = 0.1;
+constexpr double MAX_REFERENCE_SIDE = 16384;
+
 bool ReadProject(const fs::path& dir, ProjectSettings& project, ContentErrors& errors)
 {
     const std::string label = "project.json";
@@ -65,7 +70,7 @@ bool ReadProject(const fs::path& dir, ProjectSettings& project, ContentErrors& e
             const std::string at = "scenes[" + std::to_string(i) + "]";
             if (!s.is_string())
                 error(at, "a scene is named by its file name");
-            else if (!fs::exists(dir / "scenes" / (s.get<std::string>() + ".json")))
+            else if (std::error_code ec; !fs::is_regular_file(dir / "scenes" / (s.get<std::string>() + ".json"), ec))
                 error(at, "no file scenes/" + s.get<std::string>() + ".json");
             else
                 p.scenes.push_back(s.get<std::string>());
@@ -86,11 +91,11 @@ bool ReadProject(const fs::path& dir, ProjectSettings& project, ContentErrors& e
             error("layers", "must map layer numbers to names ({\"8\": \"Player\"})");
         else
             for (auto it = layers.begin(); it != layers.end(); ++it) {
-                int n = -1;
-                try {
-                    n = std::stoi(it.key());
-                } catch (...) {
-                }
+                // The whole key is the number: "9abc" is no layer 9.
+                const std::string& key = it.key();
+                const bool digits = !key.empty() && key.size() <= 2 &&
+                                    std::all_of(key.begin(), key.end(), [](unsigned char c) { return std::isdigit(c); });
+                const int n = digits ? std::stoi(key) : -1;
                 if (n < 0 || n > 31 || !it.value().is_string())
                     error("layers." + it.key(), "a layer is a number 0..31 with a name");
                 else
@@ -106,7 +111,8 @@ bool ReadProject(const fs::path& dir, ProjectSettings& project, ContentErrors& e
                 const Json& pair = m["ignore"][i];
                 const std::string at = "collisionMatrix.ignore[" + std::to_string(i) + "]";
                 auto layerOf = [&](const Json& l) {
-                    return l.is_number_integer() ? l.get<int>() : l.is_string() ? p.LayerFromName(l.get<std::string>()) : -1;
+                    int n = -1;
+                    return ReadInt(l, n) ? n : l.is_string() ? p.LayerFromName(l.get<std::string>()) : -1;
                 };
                 const int a = pair.is_array() && pair.size() == 2 ? layerOf(pair[0]) : -1;
                 const int b = pair.is_array() && pair.size() == 2 ? layerOf(pair[1]) : -1;
@@ -119,15 +125,20 @@ bool ReadProject(const fs::path& dir, ProjectSettings& project, ContentErrors& e
             }
     }
     if (j.contains("physicsStep")) {
-        if (!j["physicsStep"].is_number() || j["physicsStep"].get<float>() <= 0.0f)
-            error("physicsStep", "must be a positive number of seconds");
+        // Slower than 10 steps a second nothing collides right; faster than 1000 a frame never ends.
+        const Json& step = j["physicsStep"];
+        if (!step.is_number() || !(step.get<double>() >= MIN_PHYSICS_STEP && step.get<double>() <= MAX_PHYSICS_STEP))
+            error("physicsStep", "must be a number of seconds within 0.001 .. 0.1");
         else
-            p.physicsStep = j["physicsStep"].get<float>();
+            p.physicsStep = step.get<float>();
     }
     if (j.contains("referenceResolution")) {
         const Json& r = j["referenceResolution"];
-        if (!r.is_array() || r.size() != 2 || !r[0].is_number() || !r[1].is_number())
-            error("referenceResolution", "must be [width, height]");
+        const auto side = [](const Json& v) {
+            return v.is_number() && v.get<double>() >= 1 && v.get<double>() <= MAX_REFERENCE_SIDE;
+        };
+        if (!r.is_array() || r.size() != 2 || !side(r[0]) || !side(r[1]))
+            error("referenceResolution", "must be [width, height] in pixels, each within 1 .. 16384");
         else
             p.referenceResolution = {r[0].get<float>(), r[1].get<float>()};
     }
@@ -135,6 +146,37 @@ bool ReadProject(const fs::path& dir, ProjectSettings& project, ContentErrors& e
         return false;
     project = std::move(p);
     return true;
+}
+
+// The .json files of a folder, sorted. A folder that cannot be walked (a symbolic link loop, a permission) is an
+// error of the content, named after the folder, not an exception.
+std::vector<fs::path> ListJsonFiles(const fs::path& folder, bool recursive, const std::string& label,
+    ContentErrors& errors)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    if (!fs::exists(folder, ec))
+        return files;
+    const auto take = [&](const fs::directory_entry& entry) {
+        std::error_code entryError;
+        if (entry.is_regular_file(entryError) && entry.path().extension() == ".json")
+            files.push_back(entry.path());
+        else if (entryError && entry.path().extension() == ".json")
+            errors.push_back({label + "/" + entry.path().filename().string(), "", "cannot be read (" +
+                entryError.message() + ")"});
+    };
+    const auto walk = [&](auto it) {
+        for (const decltype(it) end; !ec && it != end; it.increment(ec))
+            take(*it);
+    };
+    if (recursive)
+        walk(fs::recursive_directory_iterator(folder, fs::directory_options::none, ec));
+    else
+        walk(fs::directory_iterator(folder, ec));
+    if (ec)
+        errors.push_back({label, "", "the folder cannot be read (" + ec.message() + ")"});
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 }  // namespace
@@ -161,12 +203,7 @@ bool ContentDatabase::Load(ContentErrors& errors)
     };
     std::vector<Pending> pending;
     const fs::path recordsDir = dir / "records";
-    std::vector<fs::path> files;
-    if (fs::exists(recordsDir))
-        for (const auto& entry : fs::recursive_directory_iterator(recordsDir))
-            if (entry.is_regular_file() && entry.path().extension() == ".json")
-                files.push_back(entry.path());
-    std::sort(files.begin(), files.end());
+    std::vector<fs::path> files = ListJsonFiles(recordsDir, true, "records", errors);
     for (const fs::path& file : files) {
         std::string id = fs::relative(file, recordsDir).replace_extension().generic_string();
         const std::string label = "records/" + id + ".json";
@@ -264,7 +301,7 @@ SceneObject* ContentDatabase::Template(std::string_view name, ContentErrors& err
         return nullptr;
     }
     const fs::path file = fs::path(_directory) / "prefabs" / (key + ".json");
-    if (!fs::exists(file))
+    if (std::error_code ec; !fs::exists(file, ec) && !ec)
         return nullptr;
     Json j;
     if (!ReadJson(file, label, j, errors)) {
@@ -318,12 +355,7 @@ ContentErrors ContentDatabase::CheckAll()
     Load(errors);
     const fs::path dir(_directory);
     for (const char* folder : {"prefabs", "scenes"}) {
-        std::vector<fs::path> files;
-        if (fs::exists(dir / folder))
-            for (const auto& entry : fs::directory_iterator(dir / folder))
-                if (entry.is_regular_file() && entry.path().extension() == ".json")
-                    files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
+        std::vector<fs::path> files = ListJsonFiles(dir / folder, false, folder, errors);
         for (const fs::path& f : files) {
             const std::string name = f.stem().string();
             if (std::string(folder) == "prefabs") {

@@ -66,9 +66,9 @@ SceneObject* BuildObject(const Json& j, const std::string& path, Transform* pare
     }
     if (j.contains("layer")) {
         const Json& l = j["layer"];
-        const int layer = l.is_number_integer() ? l.get<int>()
-                          : l.is_string()       ? ctx.db.Project().LayerFromName(l.get<std::string>())
-                                                : -1;
+        int layer = -1;
+        if (!ReadInt(l, layer))
+            layer = l.is_string() ? ctx.db.Project().LayerFromName(l.get<std::string>()) : -1;
         if (layer < 0 || layer > 31)
             ctx.Error(path + ".layer", "no layer " + Describe(l));
         else
@@ -91,7 +91,8 @@ SceneObject* BuildObject(const Json& j, const std::string& path, Transform* pare
         else ctx.Error(path + ".rotation", "expected Euler angles [x, y, z] in degrees");
     }
     if (j.contains("scale")) {
-        if (j["scale"].is_number()) t.SetLocalScale(glm::vec3(j["scale"].get<float>()));
+        float uniform = 0;
+        if (j["scale"].is_number() && ReadFloat(j["scale"], uniform)) t.SetLocalScale(glm::vec3(uniform));
         else if (ReadVec3(j["scale"], v)) t.SetLocalScale(v);
         else ctx.Error(path + ".scale", "expected [x, y, z] or one number");
     }
@@ -211,7 +212,8 @@ void ApplySet(SceneObject& root, const std::string& key, const Json& value, cons
         }
         void* fieldAddress = field->address(at);
         if (next == std::string::npos) {
-            ReadValue(fieldAddress, *field->type, value, path, ctx);
+            if (ReadValue(fieldAddress, *field->type, value, path, ctx, &field->rules))
+                CheckRules(fieldAddress, *field, path, ctx);
             return;
         }
         if (field->type->kind != FieldKind::Struct) {

@@ -35,8 +35,19 @@ namespace content_detail {
 
 using Json = nlohmann::ordered_json;
 
+// Limits on what a content file (or a value written by name) may hold, named in the errors that enforce them.
+// Far beyond anything authored; they exist so a broken or hostile file is refused instead of exhausting the
+// stack or the memory.
+constexpr int MAX_JSON_DEPTH = 100;
+constexpr std::size_t MAX_FILE_BYTES = 64u << 20;
+constexpr std::size_t MAX_LIST_LENGTH = 100000;
+
 // A short rendering of a value for an error message.
 std::string Describe(const Json& j);
+// Parses JSON text, refusing more than MAX_JSON_DEPTH levels of nesting; `error` says why it failed.
+bool ParseLimited(const std::string& text, bool comments, Json& out, std::string& error);
+// An integer that fits an int; a larger one is refused, not wrapped.
+bool ReadInt(const Json& j, int& out);
 // Reads a JSON file with comments allowed. On failure adds one error and returns false.
 bool ReadJson(const std::filesystem::path& path, const std::string& label, Json& out, ContentErrors& errors);
 const TypeInfo* FindComponentType(std::string_view name);
@@ -76,11 +87,17 @@ struct FileContext {
 };
 
 // Reads `j` into the value at `value`, of the given type; errors name `path`.
-bool ReadValue(void* value, const ValueType& type, const Json& j, const std::string& path, FileContext& ctx);
+// `rules` are the field's, when the value is a field's (a list's entries are checked against them too).
+bool ReadValue(void* value, const ValueType& type, const Json& j, const std::string& path, FileContext& ctx,
+    const FieldRules* rules = nullptr);
+// Checks a field's value, once read, against the rules its type gave it (FieldRules).
+bool CheckRules(void* value, const FieldInfo& field, const std::string& path, FileContext& ctx);
 // Reads every key of `j` but the reserved ones into the fields of `object`.
 bool ReadFields(void* object, const TypeInfo& type, const Json& j, const std::string& path, FileContext& ctx,
     std::initializer_list<const char*> reserved);
 bool ReadVec3(const Json& j, glm::vec3& out);
+// A number that stays finite as a float.
+bool ReadFloat(const Json& j, float& out);
 
 // First pass over one object of a file: makes it dormant in `into`, with its components and children.
 SceneObject* BuildObject(const Json& j, const std::string& path, Transform* parent, Scene& into, FileContext& ctx);

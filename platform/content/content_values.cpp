@@ -1,7 +1,13 @@
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/content/content_reader.h"
+#include "platform/content/json_limits.h"
 #include "platform/scene/world.h"
 
 namespace platform::content_detail {
@@ -20,8 +26,34 @@ std::string Describe(const Json& j)
     return s.substr(0, cut) + "...";
 }
 
+bool ParseLimited(const std::string& text, bool comments, Json& out, std::string& error)
+{
+    if (JsonNestingDepth(text, comments, MAX_JSON_DEPTH) > MAX_JSON_DEPTH) {
+        error = "nests deeper than the limit of " + std::to_string(MAX_JSON_DEPTH) + " levels";
+        return false;
+    }
+    try {
+        out = Json::parse(text, nullptr, true, comments);
+    } catch (const Json::exception& e) {
+        // Not only parse_error: a number too large for a double ("1e400") is an out_of_range.
+        error = std::string("is not valid JSON (") + e.what() + ")";
+        return false;
+    }
+    return true;
+}
+
 bool ReadJson(const fs::path& path, const std::string& label, Json& out, ContentErrors& errors)
 {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec) {
+        errors.push_back({label, "", "cannot be read (" + ec.message() + ")"});
+        return false;
+    }
+    if (size > MAX_FILE_BYTES) {
+        errors.push_back({label, "", "is larger than the limit of " + std::to_string(MAX_FILE_BYTES) + " bytes"});
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         errors.push_back({label, "", "cannot be read"});
@@ -29,12 +61,25 @@ bool ReadJson(const fs::path& path, const std::string& label, Json& out, Content
     }
     std::stringstream text;
     text << in.rdbuf();
-    try {
-        out = Json::parse(text.str(), nullptr, true, true);
-    } catch (const Json::parse_error& e) {
-        errors.push_back({label, "", std::string("is not valid JSON (") + e.what() + ")"});
+    std::string error;
+    if (!ParseLimited(text.str(), true, out, error)) {
+        errors.push_back({label, "", error});
         return false;
     }
+    return true;
+}
+
+bool ReadInt(const Json& j, int& out)
+{
+    if (j.is_number_unsigned()) {
+        if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX))
+            return false;
+    } else if (!j.is_number_integer()) {
+        return false;
+    } else if (j.get<std::int64_t>() < INT_MIN || j.get<std::int64_t>() > INT_MAX) {
+        return false;
+    }
+    out = static_cast<int>(j.get<std::int64_t>());
     return true;
 }
 
@@ -53,15 +98,19 @@ Component* FindComponentOfType(const SceneObject& o, const TypeInfo& type)
 }
 
 
-namespace {
-
+// A number that stays finite as a float: 1e39 would become infinity and poison every sum it enters.
 bool ReadFloat(const Json& j, float& out)
 {
     if (!j.is_number())
         return false;
-    out = j.get<float>();
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return false;
+    out = static_cast<float>(d);
     return true;
 }
+
+namespace {
 
 template <int N>
 bool ReadFloats(const Json& j, float* out)
@@ -157,6 +206,12 @@ SceneObject* ResolveObject(const Json& j, const std::string& path, FileContext& 
         ctx.Error(path, "a reference is {\"object\": id} or {\"prefab\": name}, not " + Describe(j));
         return nullptr;
     }
+    // A misspelt key ("componnet") would otherwise be dropped without a word, and the reference mean another thing.
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "object" && it.key() != "prefab" && it.key() != "component") {
+            ctx.Error(path + "." + it.key(), "a reference has no '" + it.key() + "'");
+            return nullptr;
+        }
     if (j.contains("object")) {
         if (!j["object"].is_string()) {
             ctx.Error(path, "an object id is a string");
@@ -237,8 +292,8 @@ bool ReadCallbacks(CallbackList& list, const Json& j, const std::string& path, F
         switch (method->argument) {
         case Kind::None: argOk = !has; break;
         case Kind::Bool: argOk = a.is_boolean(); if (argOk) arg.boolValue = a.get<bool>(); break;
-        case Kind::Int: argOk = a.is_number_integer(); if (argOk) arg.intValue = a.get<int>(); break;
-        case Kind::Float: argOk = a.is_number(); if (argOk) arg.floatValue = a.get<float>(); break;
+        case Kind::Int: argOk = ReadInt(a, arg.intValue); break;
+        case Kind::Float: argOk = ReadFloat(a, arg.floatValue); break;
         case Kind::String: argOk = a.is_string(); if (argOk) arg.stringValue = a.get<std::string>(); break;
         case Kind::Object: {
             bool n = false;
@@ -260,6 +315,51 @@ bool ReadCallbacks(CallbackList& list, const Json& j, const std::string& path, F
 
 }  // namespace
 
+bool CheckRules(void* value, const FieldInfo& field, const std::string& path, FileContext& ctx)
+{
+    const FieldRules& rules = field.rules;
+    const ValueType& type = *field.type;
+    if (rules.ranged && (type.kind == FieldKind::Int || type.kind == FieldKind::Float)) {
+        const double v = type.kind == FieldKind::Int ? *static_cast<int*>(value) : *static_cast<float*>(value);
+        if (v < rules.min || v > rules.max) {
+            std::ostringstream range;
+            range << rules.min << " .. " << rules.max;
+            ctx.Error(path, "must be within " + range.str() + ", not " + std::to_string(v));
+            return false;
+        }
+    }
+    if (rules.sceneIndex && type.kind == FieldKind::Int) {
+        const int index = *static_cast<int*>(value);
+        const int scenes = static_cast<int>(ctx.db.Project().scenes.size());
+        if (index < 0 || index >= scenes) {
+            ctx.Error(path, "scene " + std::to_string(index) + " is not in the build (" + std::to_string(scenes) +
+                                " scenes)");
+            return false;
+        }
+    }
+    if (rules.required) {
+        const bool empty = type.kind == FieldKind::List             ? type.size(value) == 0
+                           : type.kind == FieldKind::RecordRef      ? type.getRecord(value) == nullptr
+                           : type.kind == FieldKind::ObjectRef ||
+                                     type.kind == FieldKind::ComponentRef ? Object::Resolve(type.getRef(value)) == nullptr
+                                                                          : false;
+        if (empty) {
+            ctx.Error(path, type.kind == FieldKind::List ? "may not be empty" : "may not be null");
+            return false;
+        }
+    }
+    if (!rules.component.empty() && type.kind == FieldKind::ObjectRef) {
+        const auto* object = dynamic_cast<SceneObject*>(Object::Resolve(type.getRef(value)));
+        const TypeInfo* wanted = FindComponentType(rules.component);
+        if (object && (!wanted || !FindComponentOfType(*object, *wanted))) {
+            ctx.Error(path, "'" + object->Name() + "' is not a " + rules.component + " (it has no " +
+                                rules.component + " component)");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool ReadFields(void* object, const TypeInfo& type, const Json& j, const std::string& path, FileContext& ctx,
     std::initializer_list<const char*> reserved)
 {
@@ -274,12 +374,17 @@ bool ReadFields(void* object, const TypeInfo& type, const Json& j, const std::st
             ok = false;
             continue;
         }
-        ok &= ReadValue(field->address(object), *field->type, it.value(), path + "." + key, ctx);
+        const std::string at = path + "." + key;
+        if (ReadValue(field->address(object), *field->type, it.value(), at, ctx, &field->rules))
+            ok &= CheckRules(field->address(object), *field, at, ctx);
+        else
+            ok = false;
     }
     return ok;
 }
 
-bool ReadValue(void* value, const ValueType& type, const Json& j, const std::string& path, FileContext& ctx)
+bool ReadValue(void* value, const ValueType& type, const Json& j, const std::string& path, FileContext& ctx,
+    const FieldRules* rules)
 {
     auto fail = [&](const std::string& expected) {
         ctx.Error(path, "expected " + expected + ", not " + Describe(j));
@@ -291,11 +396,10 @@ bool ReadValue(void* value, const ValueType& type, const Json& j, const std::str
         *static_cast<bool*>(value) = j.get<bool>();
         return true;
     case FieldKind::Int:
-        if (!j.is_number_integer()) return fail("a whole number");
-        *static_cast<int*>(value) = j.get<int>();
+        if (!ReadInt(j, *static_cast<int*>(value))) return fail("a whole number within the int range");
         return true;
     case FieldKind::Float:
-        if (!ReadFloat(j, *static_cast<float*>(value))) return fail("a number");
+        if (!ReadFloat(j, *static_cast<float*>(value))) return fail("a finite number within the float range");
         return true;
     case FieldKind::String:
         if (!j.is_string()) return fail("a string");
@@ -314,8 +418,11 @@ bool ReadValue(void* value, const ValueType& type, const Json& j, const std::str
         if (!ReadColor(j, *static_cast<Color*>(value))) return fail("a colour [r, g, b(, a)] or \"#rrggbb(aa)\"");
         return true;
     case FieldKind::Enum: {
-        if (j.is_number_integer()) {
-            type.setEnum(value, j.get<int>());
+        int number = 0;
+        if (ReadInt(j, number) && (type.enumValues.empty() ||
+                                      std::any_of(type.enumValues.begin(), type.enumValues.end(),
+                                          [&](const auto& e) { return e.second == number; }))) {
+            type.setEnum(value, number);
             return true;
         }
         if (j.is_string())
@@ -331,10 +438,24 @@ bool ReadValue(void* value, const ValueType& type, const Json& j, const std::str
     }
     case FieldKind::List: {
         if (!j.is_array()) return fail("a list");
+        if (j.size() > MAX_LIST_LENGTH)
+            return fail("a list of at most " + std::to_string(MAX_LIST_LENGTH) + " entries");
+        // Where a type says so, a null in a list of references is a hole every reader would have to step around.
+        const FieldKind element = type.element->kind;
+        const bool references = rules && rules->noNullEntries &&
+                                (element == FieldKind::ObjectRef || element == FieldKind::ComponentRef ||
+                                    element == FieldKind::RecordRef);
         type.resize(value, j.size());
         bool ok = true;
-        for (std::size_t i = 0; i < j.size(); ++i)
-            ok &= ReadValue(type.at(value, i), *type.element, j[i], path + "[" + std::to_string(i) + "]", ctx);
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            const std::string at = path + "[" + std::to_string(i) + "]";
+            if (references && j[i].is_null()) {
+                ctx.Error(at, "a list of references holds no null entries");
+                ok = false;
+                continue;
+            }
+            ok &= ReadValue(type.at(value, i), *type.element, j[i], at, ctx);
+        }
         return ok;
     }
     case FieldKind::Struct:
@@ -345,16 +466,20 @@ bool ReadValue(void* value, const ValueType& type, const Json& j, const std::str
     case FieldKind::LayerMask: {
         auto& mask = *static_cast<LayerMask*>(value);
         if (j.is_number_integer()) {
-            mask.value = j.get<int>();
+            // Any 32 bits: -1 is "every layer".
+            if (j.is_number_unsigned() ? j.get<std::uint64_t>() > 0xFFFFFFFFull
+                                       : j.get<std::int64_t>() < INT_MIN || j.get<std::int64_t>() > 0xFFFFFFFFll)
+                return fail("a layer mask of 32 bits");
+            mask.value = static_cast<int>(static_cast<std::uint32_t>(j.get<std::int64_t>()));
             return true;
         }
         if (!j.is_array()) return fail("a layer mask (a number or a list of layers)");
         mask.value = 0;
         for (std::size_t i = 0; i < j.size(); ++i) {
             const Json& l = j[i];
-            const int layer = l.is_number_integer() ? l.get<int>()
-                              : l.is_string()       ? ctx.db.Project().LayerFromName(l.get<std::string>())
-                                                    : -1;
+            int layer = -1;
+            if (!ReadInt(l, layer))
+                layer = l.is_string() ? ctx.db.Project().LayerFromName(l.get<std::string>()) : -1;
             if (layer < 0 || layer > 31) {
                 ctx.Error(path + "[" + std::to_string(i) + "]", "no layer " + Describe(l));
                 return false;

@@ -128,10 +128,9 @@ bool WriteFieldJson(Component& component, std::string_view field, std::string_vi
         return false;
     }
     Json value;
-    try {
-        value = Json::parse(json);
-    } catch (const Json::parse_error& e) {
-        error = std::string("the value is not JSON: ") + e.what();
+    std::string problem;
+    if (!content_detail::ParseLimited(std::string(json), false, value, problem)) {
+        error = "the value " + problem;
         return false;
     }
     ContentDatabase* database = ContentDatabase::Current();
@@ -149,7 +148,8 @@ bool WriteFieldJson(Component& component, std::string_view field, std::string_vi
         return false;
     }
     void* scratchField = f->address(type.componentAddress(*scratch));
-    if (!content_detail::ReadValue(scratchField, *f->type, value, std::string(field), ctx)) {
+    if (!content_detail::ReadValue(scratchField, *f->type, value, std::string(field), ctx, &f->rules) ||
+        !content_detail::CheckRules(scratchField, *f, std::string(field), ctx)) {
         error = errors.empty() ? "the value does not fit" : errors.front().ToString();
         return false;
     }

@@ -8,6 +8,9 @@ namespace platform {
 int ProjectSettings::LayerFromName(const std::string& nameOrNumber) const
 {
     if (!nameOrNumber.empty() && std::all_of(nameOrNumber.begin(), nameOrNumber.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        // Two digits at most: a longer run of digits is no layer, and would overflow stoi.
+        if (nameOrNumber.size() > 2)
+            return -1;
         const int n = std::stoi(nameOrNumber);
         return n >= 0 && n < 32 ? n : -1;
     }

@@ -70,6 +70,7 @@ void Runtime::RunStage(FrameStage stage)
 void Runtime::AddActive(Behaviour& b)
 {
     b._inActiveList = true;
+    ++_activeVersion;
     b._activeIndex = static_cast<std::uint32_t>(_active.size());
     _active.push_back(&b);
     for (std::size_t h = 0; h < _hookLists.size(); ++h) {
@@ -102,6 +103,7 @@ void Runtime::RemoveActive(Behaviour& b)
         return;
     _active[b._activeIndex] = nullptr;
     b._inActiveList = false;
+    ++_activeVersion;
     _activeHasHoles = true;
     for (std::size_t h = 0; h < _hookLists.size(); ++h)
         if (b._stepHooksListed & (1u << h)) {

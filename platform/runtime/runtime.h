@@ -103,6 +103,9 @@ public:
     // Called by Behaviour; game code uses Behaviour's own calls.
     void AddActive(Behaviour& behaviour) override;
     void RemoveActive(Behaviour& behaviour) override;
+    // Moves on whenever a behaviour becomes active and enabled or stops being so (switched on or off, its object
+    // shown or hidden, made or destroyed): caches of what is live in the scene hold while it stays the same.
+    std::uint64_t ActiveVersion() const { return _activeVersion; }
     void DropStepHook(Behaviour& behaviour, StepHook hook) override;
     void AddDelayedCall(ObjectId owner, std::function<void()> call, float delay) override;
     void CancelDelayedCalls(ObjectId owner) override;
@@ -127,6 +130,7 @@ private:
     std::vector<Behaviour*> _active;
     std::vector<ObjectId> _pendingStart;
     bool _activeHasHoles = false;
+    std::uint64_t _activeVersion = 0;
     // The same behaviours, for each step hook only those whose type overrides it; holes as above.
     struct HookList {
         std::vector<Behaviour*> items;

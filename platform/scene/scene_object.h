@@ -28,7 +28,7 @@ public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
 
-    // Moves on whenever any object gains or loses a component or a parent: caches of what sits at or above an
+    // Moves on whenever any object gains or loses a component or a parent, or moves among its siblings: caches of what sits at or above an
     // object (the renderer's nearest body) hold while it stays the same.
     static std::uint64_t StructureVersion() { return _structureVersion; }
     static void StructureChanged() { ++_structureVersion; }

@@ -250,6 +250,7 @@ void Transform::SetSiblingIndex(int index)
 {
     if (!_parent)
         return;
+    SceneObject::StructureChanged();
     auto& siblings = _parent->_children;
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));

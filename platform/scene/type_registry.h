@@ -66,11 +66,29 @@ struct ValueType {
     std::function<void(void*, const Record*)> setRecord;
 };
 
+// What content must hold for a field, beyond its type: checked when a file is read, so a value that would break
+// the game is refused with the file and its path instead of being taken.
+struct FieldRules {
+    // Numbers (an int or a float field): the closed range the value must lie in.
+    bool ranged = false;
+    double min = 0;
+    double max = 0;
+    // An int that indexes the scenes of the build.
+    bool sceneIndex = false;
+    // A reference that may not be null, a list that may not be empty, where content gives them.
+    bool required = false;
+    // A list of references that may hold no null entry.
+    bool noNullEntries = false;
+    // An object reference (a template) whose object must carry a component of this type.
+    std::string component;
+};
+
 struct FieldInfo {
     std::string name;
     const ValueType* type = nullptr;
     // From the address of an object of the registered type to the address of the field.
     std::function<void*(void*)> address;
+    FieldRules rules;
 };
 
 struct MethodInfo {
@@ -152,7 +170,36 @@ public:
     {
         static_assert(std::is_base_of_v<C, T>, "the field must belong to the type or a base");
         _info.fields.push_back({std::move(name), &ValueTypeOf<M>(),
-            [member](void* self) -> void* { return &(static_cast<C&>(*static_cast<T*>(self)).*member); }});
+            [member](void* self) -> void* { return &(static_cast<C&>(*static_cast<T*>(self)).*member); }, {}});
+        return *this;
+    }
+
+    // Rules for the field added last (see FieldRules): `.Field("Price", &Item::Price).Range(0, 1e9)`.
+    TypeBuilder& Range(double min, double max)
+    {
+        Last().ranged = true;
+        Last().min = min;
+        Last().max = max;
+        return *this;
+    }
+    TypeBuilder& SceneIndex()
+    {
+        Last().sceneIndex = true;
+        return *this;
+    }
+    TypeBuilder& Required()
+    {
+        Last().required = true;
+        return *this;
+    }
+    TypeBuilder& NoNullEntries()
+    {
+        Last().noNullEntries = true;
+        return *this;
+    }
+    TypeBuilder& WithComponent(std::string componentType)
+    {
+        Last().component = std::move(componentType);
         return *this;
     }
 
@@ -167,7 +214,7 @@ public:
         _info.base = &base;
         for (const FieldInfo& f : base.fields)
             _info.fields.push_back({f.name, f.type,
-                [a = f.address](void* self) { return a(static_cast<B*>(static_cast<T*>(self))); }});
+                [a = f.address](void* self) { return a(static_cast<B*>(static_cast<T*>(self))); }, f.rules});
         for (const MethodInfo& m : base.methods)
             _info.methods.push_back({m.name, m.argument,
                 [c = m.call](void* self, const CallbackArgument& arg) { c(static_cast<B*>(static_cast<T*>(self)), arg); }});
@@ -207,6 +254,11 @@ public:
     }
 
 private:
+    FieldRules& Last()
+    {
+        assert(!_info.fields.empty() && "a rule follows the field it is for");
+        return _info.fields.back().rules;
+    }
     template <class F>
     TypeBuilder& AddMethod(std::string name, CallbackArgument::Kind kind, F call)
     {

@@ -161,7 +161,7 @@ SqliteStore::~SqliteStore()
     AssertOwner();
     // One last try for what the disk refused; then the syncer goes first, so the game's connection is the last
     // one open and its close folds the log into the database.
-    WriteUnsaved();
+    Retry();
     _syncer.reset();
     Disconnect();
 }
@@ -190,6 +190,14 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path)
         return store;
     }
     if (first == Connection::Unusable) {
+        // A full disk or a folder gone read-only: the file may still be read, and the player's progress with it.
+        // What is new is kept in memory and written when the disk takes it again.
+        if (store->ConnectForReading()) {
+            store->_reconnect = true;
+            Log::Error("store: cannot write to " + path + " (" + problem + "); its progress is read, and what is new"
+                " is kept and saved when the disk takes it again");
+            return store;
+        }
         Log::Error("store: cannot open " + path + " (" + problem + "); progress will not be saved");
         return nullptr;
     }
@@ -223,6 +231,9 @@ SqliteStore::Connection SqliteStore::Connect(std::string& problem)
         return IsEnvironmentProblem(code) ? Connection::Unusable : Connection::Damaged;
     };
 
+    // A file made by this open holds nothing of the player's yet: see the log switch below.
+    std::error_code missing;
+    const bool newFile = !std::filesystem::exists(_path, missing) && !missing;
     int code = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (code != SQLITE_OK) {
         problem = _db != nullptr ? sqlite3_errmsg(_db) : sqlite3_errstr(code);
@@ -256,6 +267,15 @@ SqliteStore::Connection SqliteStore::Connect(std::string& problem)
     if (_readOnly)
         return ConnectReadOnly(problem);
 
+    // NORMAL: a commit is in the log when it returns, safe from the process being killed, and the game does not
+    // wait on the disk; the syncer's checkpoints give the safety against power loss that FULL would. Set before
+    // the switch to the log, which would otherwise sync a journal, its folder and the file in turn. A new file
+    // is switched and given its tables with no syncs at all (five, some 20 ms of a first start): it holds nothing
+    // yet, and a power cut that tore it would only have it set aside and made again, empty as it was.
+    code = sqlite3_exec(_db, newFile ? "PRAGMA synchronous=OFF" : "PRAGMA synchronous=NORMAL", nullptr, nullptr,
+        nullptr);
+    if (code != SQLITE_OK)
+        return fail(code, sqlite3_errmsg(_db));
     std::string journalMode;
     code = QueryFirst(_db, "PRAGMA journal_mode=WAL", journalMode);
     if (code != SQLITE_OK)
@@ -264,15 +284,12 @@ SqliteStore::Connection SqliteStore::Connect(std::string& problem)
         // Rollback journalling with full syncs is still durable, only slower; not a reason to lose the store.
         Log::Warning("store: " + _path + " cannot use a write-ahead log (journal mode stays " + journalMode + ")");
     }
-    // NORMAL: a commit is in the log when it returns, safe from the process being killed, and the game does not
-    // wait on the disk; the syncer's checkpoints give the safety against power loss that FULL would.
-    code = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    if (code != SQLITE_OK)
-        return fail(code, sqlite3_errmsg(_db));
     // Replaces SQLite's automatic checkpoint, which would sync on the game's thread.
     sqlite3_wal_hook(_db, &SqliteStore::OnWalCommit, this);
 
     code = sqlite3_exec(_db, SCHEMA, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK && newFile)
+        code = sqlite3_exec(_db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
         return fail(code, sqlite3_errmsg(_db));
 
@@ -316,7 +333,68 @@ int SqliteStore::ReadValues()
     return SQLITE_OK;
 }
 
+bool SqliteStore::ConnectForReading()
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(_path, ec) || std::filesystem::file_size(_path, ec) == 0 || ec)
+        return false;
+    std::string uri = "file:";
+    for (const char c : _path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[static_cast<unsigned char>(c) >> 4];
+            uri += hex[static_cast<unsigned char>(c) & 15];
+        } else {
+            uri += c;
+        }
+    }
+    // Read-only first, which still sees a write-ahead log; "immutable" when even the shared-memory index
+    // cannot be made (a full disk), which is exact for a store closed cleanly.
+    for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+        if (sqlite3_open_v2((uri + mode).c_str(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            sqlite3_extended_result_codes(_db, 1);
+            std::string problem;
+            std::string applicationId;
+            if (QueryFirst(_db, "PRAGMA application_id", applicationId) == SQLITE_OK &&
+                applicationId == std::to_string(APPLICATION_ID)) {
+                _readOnly = true;
+                if (ConnectReadOnly(problem, false) == Connection::Ready)
+                    return true;
+            }
+        }
+        Disconnect();
+    }
+    _readOnly = false;
+    return false;
+}
+
+bool SqliteStore::Reconnect()
+{
+    // The values in memory are the truth; the file only catches up with them.
+    std::map<std::string, int, std::less<>> values = std::move(_values);
+    Disconnect();
+    _readOnly = false;
+    std::string problem;
+    const bool writable = Connect(problem) == Connection::Ready && !_readOnly;
+    if (!writable) {
+        Disconnect();
+        ConnectForReading();
+    }
+    _values = std::move(values);
+    if (!writable)
+        return false;
+    _reconnect = false;
+    _syncer = std::make_unique<StoreSyncer>(_path);
+    return WriteUnsaved();
+}
+
 SqliteStore::Connection SqliteStore::ConnectReadOnly(std::string& problem)
+{
+    return ConnectReadOnly(problem, true);
+}
+
+SqliteStore::Connection SqliteStore::ConnectReadOnly(std::string& problem, bool warn)
 {
     std::string tables;
     int code = QueryFirst(_db, "SELECT count(*) FROM sqlite_master WHERE name = 'kv'", tables);
@@ -331,7 +409,8 @@ SqliteStore::Connection SqliteStore::ConnectReadOnly(std::string& problem)
         // Unreadable as well as unwritable: nothing of it can be used, and it is not ours to move aside.
         return Connection::Unusable;
     }
-    Log::Warning("store: " + _path + " is read-only; the progress in it is read, and nothing new is saved");
+    if (warn)
+        Log::Warning("store: " + _path + " is read-only; the progress in it is read, and nothing new is saved");
     return Connection::Ready;
 }
 
@@ -414,8 +493,7 @@ void SqliteStore::DeleteAll()
     // Whatever was kept is superseded.
     _unsaved.clear();
     _unsavedDeleteAll = true;
-    if (!_readOnly)
-        WriteUnsaved();
+    Retry();
 }
 
 void SqliteStore::Change(std::string_view key, std::optional<int> value)
@@ -429,7 +507,18 @@ void SqliteStore::Change(std::string_view key, std::optional<int> value)
         return;
     }
     _unsaved.insert_or_assign(std::string(key), value);
-    if (!_readOnly && std::chrono::steady_clock::now() >= _nextRetry)
+    if (std::chrono::steady_clock::now() >= _nextRetry)
+        Retry();
+}
+
+void SqliteStore::Retry()
+{
+    if (_reconnect) {
+        if (!Reconnect())
+            _nextRetry = std::chrono::steady_clock::now() + RETRY_INTERVAL;
+        return;
+    }
+    if (!_readOnly)
         WriteUnsaved();
 }
 
@@ -486,8 +575,8 @@ void SqliteStore::NoteFailure()
 void SqliteStore::Sync()
 {
     AssertOwner();
-    if (HasUnsaved())
-        WriteUnsaved();
+    if (HasUnsaved() || _reconnect)
+        Retry();
     if (!_syncer)
         return;
     if (const std::string failure = _syncer->TakeFailure(); !failure.empty())

@@ -73,6 +73,12 @@ private:
     explicit SqliteStore(std::string path);
     Connection Connect(std::string& problem);
     Connection ConnectReadOnly(std::string& problem);
+    Connection ConnectReadOnly(std::string& problem, bool warn);
+    // Opens the file only to read it, when it cannot be written now; false when it cannot even be read.
+    bool ConnectForReading();
+    // After ConnectForReading: tries to write again, keeping the values in memory; true once it can.
+    bool Reconnect();
+    void Retry();
     int ReadValues();
     void Disconnect();
     // Runs a write to the end; on failure logs "could not <verb><subject>" (built only then: writes are hot).
@@ -101,6 +107,8 @@ private:
     mutable bool _failing = false;
     mutable std::uint64_t _commits = 0;
     bool _readOnly = false;
+    // Read-only for now (a full disk), not by the file's permission: Retry() tries to reconnect.
+    bool _reconnect = false;
     // Changes the disk refused, in the order that matters: a DeleteAll first, then the last change per key.
     std::map<std::string, std::optional<int>, std::less<>> _unsaved;
     bool _unsavedDeleteAll = false;

@@ -24,9 +24,8 @@ SceneObject* EventSystem::CurrentSelected()
 
 SceneObject* EventSystem::Raycast(glm::vec2 screen) const
 {
-    const std::vector<UiElement> elements = _ui.Collect();
-    const UiElement* hit = UiSystem::Raycast(elements, screen);
-    return hit ? &hit->component->Owner() : nullptr;
+    Component* hit = _ui.HitAt(screen);
+    return hit ? &hit->Owner() : nullptr;
 }
 
 UiPointerHandler* FindPointerHandler(SceneObject* object)

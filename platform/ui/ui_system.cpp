@@ -21,7 +21,7 @@ bool UiElement::Hits(glm::vec2 screen) const
     return geometry.Contains(screen);
 }
 
-UiSystem::UiSystem(Runtime& runtime) : _painter(std::make_unique<UiPainter>())
+UiSystem::UiSystem(Runtime& runtime) : _runtime(runtime), _painter(std::make_unique<UiPainter>())
 {
     AddOverlayPainter(*this, OVERLAY_ORDER);
 }
@@ -79,15 +79,21 @@ void Visit(const SceneObject& object, const UiGeometry& geometry, GroupState gro
 
 }  // namespace
 
-std::vector<UiElement> UiSystem::Collect() const
+void UiSystem::Roots(std::vector<Entry>& roots) const
 {
-    std::vector<Entry> roots;
+    roots.clear();
     for (const Entry& e : _canvases)
         if (e.canvas->IsActiveAndEnabled() && e.canvas->IsRoot())
             roots.push_back(e);
     std::stable_sort(roots.begin(), roots.end(), [](const Entry& a, const Entry& b) {
         return a.canvas->SortOrder != b.canvas->SortOrder ? a.canvas->SortOrder < b.canvas->SortOrder : a.order < b.order;
     });
+}
+
+std::vector<UiElement> UiSystem::Collect() const
+{
+    std::vector<Entry> roots;
+    Roots(roots);
     std::vector<UiElement> elements;
     for (const Entry& e : roots) {
         // A group above the canvas still counts.
@@ -105,6 +111,87 @@ const UiElement* UiSystem::Raycast(const std::vector<UiElement>& elements, glm::
         if (it->Hits(screen))
             return &*it;
     return nullptr;
+}
+
+Component* UiSystem::HitAt(glm::vec2 screen) const
+{
+    Roots(_hits.scratch);
+    const auto same = [](const Entry& a, const Entry& b) { return a.canvas == b.canvas && a.order == b.order; };
+    if (!_hits.built || _hits.structure != SceneObject::StructureVersion() ||
+        _hits.active != _runtime.ActiveVersion() ||
+        !std::equal(_hits.roots.begin(), _hits.roots.end(), _hits.scratch.begin(), _hits.scratch.end(), same))
+        RebuildHitTargets();
+    ++_hits.call;
+    for (auto it = _hits.targets.rbegin(); it != _hits.targets.rend(); ++it) {
+        if (it->graphic && !it->graphic->RaycastTarget)
+            continue;
+        const HitNode& node = EvaluateHitNode(it->node);
+        if (node.group.blocksRaycasts && node.geometry.Contains(screen))
+            return it->component;
+    }
+    return nullptr;
+}
+
+void UiSystem::RebuildHitTargets() const
+{
+    _hits.roots = _hits.scratch;
+    _hits.structure = SceneObject::StructureVersion();
+    _hits.active = _runtime.ActiveVersion();
+    _hits.built = true;
+    _hits.nodes.clear();
+    _hits.groups.clear();
+    _hits.targets.clear();
+    for (const Entry& e : _hits.roots)
+        ListHitTargets(e.canvas->Owner(), -1, e.canvas);
+}
+
+// The same walk as Visit, keeping what it found instead of where it is.
+void UiSystem::ListHitTargets(const SceneObject& object, int parent, const Canvas* canvas) const
+{
+    const int index = static_cast<int>(_hits.nodes.size());
+    HitNode node{&object, parent, canvas, canvas ? nullptr : object.GetComponent<RectTransform>(),
+        static_cast<int>(_hits.groups.size()), 0, 0, {}, {}};
+    for (const auto& c : object.Components())
+        if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get()))
+            _hits.groups.push_back(group);
+    node.groupsEnd = static_cast<int>(_hits.groups.size());
+    _hits.nodes.push_back(node);
+    for (const auto& c : object.Components()) {
+        const UiRole& role = UiRoleOf(*c);
+        if (!role.behaviour || !static_cast<const Behaviour*>(c.get())->IsActiveAndEnabled())
+            continue;
+        if (role.graphic)
+            _hits.targets.push_back({static_cast<const Graphic*>(c.get()), c.get(), index});
+        else if (role.handler && dynamic_cast<const UiPointerHandler*>(c.get())->HitsOwnRect())
+            _hits.targets.push_back({nullptr, c.get(), index});
+    }
+    const Transform& t = object.GetTransform();
+    for (int i = 0; i < t.ChildCount(); ++i) {
+        const SceneObject& child = t.GetChild(i)->Owner();
+        if (child.ActiveInHierarchy())
+            ListHitTargets(child, index);
+    }
+}
+
+const UiSystem::HitNode& UiSystem::EvaluateHitNode(int index) const
+{
+    HitNode& node = _hits.nodes[static_cast<std::size_t>(index)];
+    if (node.evaluated == _hits.call)
+        return node;
+    if (node.canvas) {
+        node.geometry = node.canvas->RootGeometry();
+        // A group above the canvas still counts.
+        const Transform* above = node.object->GetTransform().Parent();
+        node.group = above ? GroupState::Of(above->Owner()) : GroupState{};
+    } else {
+        const HitNode& parent = EvaluateHitNode(node.parent);
+        node.geometry = node.rect ? node.rect->LayOut(parent.geometry) : parent.geometry;
+        node.group = parent.group;
+    }
+    for (int g = node.groupsBegin; g < node.groupsEnd; ++g)
+        node.group.Apply(*_hits.groups[static_cast<std::size_t>(g)]);
+    node.evaluated = _hits.call;
+    return node;
 }
 
 void UiSystem::BuildMesh(UiMesh& mesh) const

@@ -174,7 +174,7 @@ TEST(Automation, BadLinesAreRefusedOneByOneAndTheSessionGoesOn)
                 std::string(20, '\xc3') + "\"}", "not a valid command"},
         {R"({"cmd": "set", "type": "Character", "field": "BallCooldown", "value": ")" + std::string(30, 'a') +
                 "\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\u00e7\"}",
-            "expected a number"},
+            "expected a finite number"},
         {R"({"cmd": "set", "type": "Character", "field": "BallCooldown", "value": )" + deep + "}",
             "deeper than 64 levels"},
         {R"({"cmd": "step", "frames": 1e10})", "\"frames\" must be a whole number"},

@@ -132,6 +132,7 @@ TEST(Autoplay, FindsItsWayPastDeadlyVolumesAndRetriesALostLevel)
 
 TEST(Autoplay, ALevelLostThreeTimesIsPassedWithTheRewardedVideoAndTheNextLevelIsPlayed)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     const Road road(R"({"name": "Slab", "position": [0, 0, 25], "components": [{"type": "Rigidbody", "IsKinematic": true},
         {"type": "BoxCollider", "IsTrigger": true, "Size": [16, 1.2, 1.2], "Center": [0, 0.6, 0]},
         {"type": "Killer", "movePlane": true, "moveSpeed": 6}]},)");

@@ -165,8 +165,42 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
         << r.output;
 }
 
+// Content that cannot give the game its start stops the program with exit 2 and says why, instead of running an
+// empty scene or ending on a bare filesystem exception.
+TEST_F(Program, ContentThatCannotStartTheGameExitsWithTwoAndSaysWhy)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* text;  // nullptr: a symbolic link to itself
+        const char* expected;
+    } cases[] = {
+        {"start scene that cannot be built", "scenes/main.json", R"({"objects": [{"prefab": "no_such_template"}]})",
+            "no template 'no_such_template'"},
+        {"start scene nested too deep", "scenes/main.json", nullptr, "nests deeper than the limit"},
+        {"record that is a symbolic link loop", "records/loop.json", nullptr, "records/loop.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rolvand::testing::TempContent content;
+        if (std::string(c.name) == "start scene nested too deep") {
+            content.Write(c.file, "{\"objects\": [{\"components\": [{\"type\": \"Transform\", \"x\": " +
+                                      std::string(20000, '[') + std::string(20000, ']') + "}]}]}");
+        } else if (c.text) {
+            content.Write(c.file, c.text);
+        } else {
+            std::filesystem::create_directories(content.Directory() + "/records");
+            std::filesystem::create_symlink(content.Directory() + "/" + c.file, content.Directory() + "/" + c.file);
+        }
+        const Result r = RunProgram("--headless --frames 3 --content-dir " + content.Directory() + " " + DataDir());
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
+    }
+}
+
 TEST(ContentCheck, PrintsWhatEachLevelPaysAndWhenTheFirstItemIsAffordable)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     const Result r = RunProgram("--check-content");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("level 1 (level_01): enemies 0, coins "), std::string::npos) << r.output;

@@ -57,6 +57,9 @@ TEST_F(AnimationFiles, MalformedControllerIsRefusedWithTheFileAndTheJsonPath)
         {R"({"states": []})", {"test.json: states: must be a non-empty list"}},
         {R"({"states": [{"name": "A"}, {"name": "A"}]})", {"test.json: states[1].name: 'A' is declared twice"}},
         {R"({"states": [{"name": "A", "speed": "fast"}]})", {"test.json: states[0].speed: must be a number"}},
+        {R"({"states": [{"name": "A", "clip": {"tracks": [{"path": "Arm",
+             "rotation": [[0, [0, 0, 0]], [0.3, [1e39, 0, 0]]]}]}}]})",
+            {"test.json: states[0].clip.tracks[0].rotation[1][1]: must be [x, y, z] of finite numbers"}},
         {R"({"parameters": [{"name": "B", "type": "boolean"}], "states": [{"name": "A"}]})",
             {"test.json: parameters[0].type: 'boolean' is not"}},
         {R"({"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "C", "exitTime": 1}]})",
@@ -82,6 +85,14 @@ TEST_F(AnimationFiles, MalformedControllerIsRefusedWithTheFileAndTheJsonPath)
         {R"({"states": [{"name": "A", "clip": "nope"}]})",
             {"test.json: states[0].clip: clip 'nope' is refused", "animators/clips/nope.json: cannot be read"}},
     };
+    const std::string deep = R"({"states": [{"name": "A", "speed": )" + std::string(20000, '[') +
+                             std::string(20000, ']') + "}]}";
+    {
+        ContentErrors errors;
+        EXPECT_EQ(AnimationLibrary::Instance().ParseController(deep, "test.json", errors), nullptr);
+        EXPECT_TRUE(AnyContains(Lines(errors), "test.json: nests deeper than the limit of 100 levels"))
+            << testing::PrintToString(Lines(errors));
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ContentErrors errors;

@@ -45,6 +45,14 @@ struct ContentTest : ::testing::Test {
     ContentErrors errors;
 };
 
+std::string ManyWaves(int count)
+{
+    std::string waves;
+    for (int i = 0; i < count; ++i)
+        waves += i == 0 ? "{}" : ",{}";
+    return waves;
+}
+
 Probe& ProbeOn(const char* name)
 {
     SceneObject* o = FindObject(name);
@@ -148,7 +156,7 @@ TEST_F(ContentTest, MalformedFilesAreRefusedWholeWithTheFileAndPathNamed)
     struct Case {
         const char* name;
         const char* file;
-        const char* text;
+        std::string text;
         const char* expected;     // a fragment of the error line
         const char* scene = nullptr;  // the scene, when the case is in another file
     } cases[] = {
@@ -186,11 +194,63 @@ TEST_F(ContentTest, MalformedFilesAreRefusedWholeWithTheFileAndPathNamed)
             "prefabs/pair.json: contains itself", R"({"objects": [{"prefab": "pair"}]})"},
         {"project scene missing", "project.json", R"({"scenes": ["main", "level_09"]})",
             "project.json: scenes[1]: no file scenes/level_09.json"},
+        // Values out of their field's range are errors, never conversions.
+        {"int that wraps", "scenes/main.json", R"({"objects": [{"components": [{"type": "Probe", "Number": 4294967297}]}]})",
+            "(Probe).Number: expected a whole number within the int range"},
+        {"float that becomes infinity", "scenes/main.json",
+            R"({"objects": [{"components": [{"type": "Probe", "Amount": 1e39}]}]})",
+            "(Probe).Amount: expected a finite number"},
+        // Found by the content fuzzer: the JSON reader throws out_of_range, not parse_error, on such a number.
+        {"number too large for a double", "scenes/main.json",
+            R"({"objects": [{"components": [{"type": "Probe", "Amount": 1e400}]}]})", "scenes/main.json: is not valid JSON"},
+        {"infinite position", "scenes/main.json", R"({"objects": [{"position": [0, 1e300, 0]}]})",
+            "objects[0].position: expected [x, y, z]"},
+        {"layer that wraps", "scenes/main.json", R"({"objects": [{"layer": 4294967304}]})", "objects[0].layer: no layer"},
+        {"layer of many digits", "scenes/main.json", R"({"objects": [{"layer": "99999999999999"}]})",
+            "objects[0].layer: no layer"},
+        {"enum number out of range", "scenes/main.json",
+            R"({"objects": [{"components": [{"type": "Probe", "Behaviour": 7}]}]})", "(Probe).Behaviour: expected one of"},
+        {"layer key with letters", "project.json", R"({"scenes": ["main"], "layers": {"9abc": "Water"}})",
+            "project.json: layers.9abc: a layer is a number 0..31"},
+        {"physics step too long", "project.json", R"({"scenes": ["main"], "physicsStep": 1e308})",
+            "project.json: physicsStep: must be a number of seconds within 0.001 .. 0.1"},
+        {"physics step too short", "project.json", R"({"scenes": ["main"], "physicsStep": 1e-9})",
+            "project.json: physicsStep: must be a number of seconds within"},
+        {"reference resolution of 0", "project.json", R"({"scenes": ["main"], "referenceResolution": [0, 1920]})",
+            "project.json: referenceResolution: must be [width, height] in pixels"},
+        {"misspelt key in a reference", "scenes/main.json",
+            R"({"objects": [{"id": "a", "components": [{"type": "Probe", "Partner": {"object": "a", "componnet": "Probe"}}]}]})",
+            "(Probe).Partner.componnet: a reference has no 'componnet'"},
+        // Rules a type sets on its fields.
+        {"null in a reference list", "records/levels.json", R"({"type": "Catalogue", "Kinds": [null]})",
+            "records/levels.json: .Kinds[0]: a list of references holds no null entries"},
+        {"empty required list", "records/levels.json", R"({"type": "Catalogue", "Kinds": []})",
+            "records/levels.json: .Kinds: may not be empty"},
+        {"scene index outside the build", "records/levels.json",
+            R"({"type": "Catalogue", "Kinds": [{"record": "enemies/slow"}], "Scene": 3})",
+            ".Scene: scene 3 is not in the build (1 scenes)"},
+        {"negative price", "records/levels.json",
+            R"({"type": "Catalogue", "Kinds": [{"record": "enemies/slow"}], "Price": -5})",
+            ".Price: must be within 0 .. 1000"},
+        {"value out of range through an override", "prefabs/probe.json", R"({"name": "P", "components": [{"type": "Probe"}]})",
+            "set[\":Probe.Number\"]: must be within -10000 .. 10000",
+            R"({"objects": [{"prefab": "probe", "set": {":Probe.Number": 50000}}]})"},
+        {"template of the wrong kind", "records/levels.json",
+            R"({"type": "Catalogue", "Kinds": [{"record": "enemies/slow"}], "Hero": {"prefab": "pair"}})",
+            ".Hero: 'Pair' is not a Probe"},
+        // Limits: named in the error, reached long before the stack or the memory give out.
+        {"nested 20000 deep", "scenes/main.json",
+            "{\"objects\": [" + std::string(20000, '[') + std::string(20000, ']') + "]}",
+            "scenes/main.json: nests deeper than the limit of 100 levels"},
+        {"list beyond its limit", "scenes/main.json",
+            "{\"objects\": [{\"components\": [{\"type\": \"Probe\", \"Waves\": [" + ManyWaves(100001) + "]}]}]}",
+            "(Probe).Waves: expected a list of at most 100000 entries"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempContent broken;
         broken.Write("prefabs/pair.json", R"({"name": "Pair", "children": [{"name": "Eye"}]})");
+        broken.Write("records/enemies/slow.json", R"({"type": "EnemyKind", "Speed": 2})");
         broken.Write(c.file, c.text);
         if (c.scene)
             broken.Write("scenes/main.json", c.scene);

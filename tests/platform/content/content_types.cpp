@@ -13,6 +13,7 @@ void Probe::Reflect(platform::TypeBuilder<Probe>& t)
 {
     t.Field("Flag", &Probe::Flag)
         .Field("Number", &Probe::Number)
+        .Range(-10000, 10000)
         .Field("Amount", &Probe::Amount)
         .Field("Label", &Probe::Label)
         .Field("Offset", &Probe::Offset)
@@ -30,12 +31,26 @@ void Probe::Reflect(platform::TypeBuilder<Probe>& t)
         .Method("HitWith", &Probe::HitWith);
 }
 
+void Catalogue::Reflect(platform::TypeBuilder<Catalogue>& t)
+{
+    t.Field("Kinds", &Catalogue::Kinds)
+        .Required()
+        .NoNullEntries()
+        .Field("Scene", &Catalogue::Scene)
+        .SceneIndex()
+        .Field("Price", &Catalogue::Price)
+        .Range(0, 1000)
+        .Field("Hero", &Catalogue::Hero)
+        .WithComponent("Probe");
+}
+
 void RegisterContentTestTypes()
 {
     platform::RegisterEnum<Mode>("Mode", {{"Idle", Mode::Idle}, {"Chase", Mode::Chase}, {"Flee", Mode::Flee}});
     platform::RegisterRecord<EnemyKind>("EnemyKind");
     platform::RegisterStruct<Wave>("Wave");
     platform::RegisterComponent<Probe>("Probe");
+    platform::RegisterRecord<Catalogue>("Catalogue");
 }
 
 }  // namespace content_test

@@ -49,6 +49,15 @@ public:
     static void Reflect(platform::TypeBuilder<Probe>& t);
 };
 
+// A record with every kind of rule a field can carry.
+struct Catalogue : platform::Record {
+    std::vector<const EnemyKind*> Kinds;
+    int Scene = 0;
+    int Price = 0;
+    platform::Ref<platform::SceneObject> Hero;
+    static void Reflect(platform::TypeBuilder<Catalogue>& t);
+};
+
 void RegisterContentTestTypes();
 
 }  // namespace content_test

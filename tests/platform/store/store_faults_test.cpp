@@ -96,6 +96,32 @@ TEST(SqliteStore, ADeleteAllTheDiskRefusedStillWinsOverTheOlderValues)
     EXPECT_EQ(store->GetInt("Coin"), 1);
 }
 
+TEST(SqliteStore, OpenedOnAFullDiskItReadsTheProgressAndSavesWhatIsNewOnceThereIsRoom)
+{
+    TemporaryDirectory directory;
+    const std::string path = directory.File("store.db");
+    SqliteStore::Open(path)->SetInt("Level", 7);
+
+    std::unique_ptr<SqliteStore> store;
+    {
+        DiskFull full;
+        LogCapture log;
+        store = SqliteStore::Open(path);
+        ASSERT_NE(store, nullptr) << "a store that cannot be written can still be read";
+        EXPECT_EQ(log.Count("cannot write"), 1);
+        EXPECT_EQ(store->GetInt("Level"), 7) << "the player does not start again from the first level";
+        EXPECT_FALSE(store->Saving());
+        store->SetInt("Level", 8);
+        store->Sync();
+        EXPECT_FALSE(store->Saving());
+    }
+    store->Sync();
+    EXPECT_TRUE(store->Saving());
+    EXPECT_EQ(store->GetInt("Level"), 8);
+    store.reset();
+    EXPECT_EQ(SqliteStore::Open(path)->GetInt("Level"), 8);
+}
+
 // A full sync folds the log into the database file itself: a copy of that file alone, as the disk holds it once
 // synced, has the value.
 TEST(SqliteStore, ASyncPutsEveryCommittedWriteIntoTheDatabaseFile)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/scene/world.h"
 #include "platform/ui/canvas_group.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/text.h"
@@ -89,6 +90,45 @@ TEST(EventSystemHits, LaterSiblingsAndHigherCanvasesAreOnTop)
     over.AddComponent<platform::Canvas>().SortOrder = 5;
     ui.AddImage("OverImage", {}, &over);
     EXPECT_EQ(EventSystem::Current()->Raycast({540, 960})->Name(), "OverImage");
+}
+
+// What may be hit is kept from one call to the next: every change below must show in the very next frame.
+TEST(EventSystemHits, KeptTargetsFollowTheSceneFromFrameToFrame)
+{
+    UiWorld ui;
+    Layers layers(ui);
+    const auto hitAtCentre = [&]() -> std::string {
+        ui.Step();
+        const SceneObject* hit = EventSystem::Current()->Raycast({540, 960});
+        return hit ? hit->Name() : "nothing";
+    };
+    ASSERT_EQ(hitAtCentre(), "Front");
+
+    platform::Image& shown = ui.AddImage("Shown", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 50}});
+    EXPECT_EQ(hitAtCentre(), "Shown") << "a new image on top";
+    shown.Owner().GetTransform().SetSiblingIndex(0);
+    EXPECT_EQ(hitAtCentre(), "Front") << "moved first among its siblings, it is under the others";
+    shown.Owner().GetTransform().SetSiblingIndex(5);
+    layers.front.Owner().SetActive(false);
+    EXPECT_EQ(hitAtCentre(), "Shown");
+    shown.Owner().SetActive(false);
+    EXPECT_EQ(hitAtCentre(), "Backdrop") << "both hidden";
+    layers.front.Owner().SetActive(true);
+    EXPECT_EQ(hitAtCentre(), "Front") << "shown again";
+    layers.front.SetEnabled(false);
+    EXPECT_EQ(hitAtCentre(), "Backdrop") << "switched off";
+    layers.front.SetEnabled(true);
+    layers.group.BlocksRaycasts = false;
+    EXPECT_EQ(hitAtCentre(), "Backdrop") << "a group's flag is read when it is asked";
+    layers.group.BlocksRaycasts = true;
+    layers.front.Owner().GetComponent<platform::RectTransform>()->AnchoredPosition = {400, 0};
+    EXPECT_EQ(hitAtCentre(), "Backdrop") << "a moved image is hit where it is now";
+    layers.front.Owner().GetComponent<platform::RectTransform>()->AnchoredPosition = {0, 0};
+    EXPECT_EQ(hitAtCentre(), "Front");
+    platform::Destroy(layers.panel);
+    EXPECT_EQ(hitAtCentre(), "Backdrop") << "destroyed with its panel";
+    platform::Destroy(layers.backdrop);
+    EXPECT_EQ(hitAtCentre(), "nothing") << "the backdrop's image destroyed";
 }
 
 TEST(UiSystem, DrawsParentsBeforeChildrenAndSiblingsInOrder)
