@@ -169,6 +169,7 @@ TEST(ContentCheck, FindsWhatALevelDesignerCanGetWrong)
 // empty scene or ending on a bare filesystem exception.
 TEST_F(Program, ContentThatCannotStartTheGameExitsWithTwoAndSaysWhy)
 {
+    ROLVAND_SKIP_WITHOUT_PROCESSES();
     struct Case {
         const char* name;
         const char* file;

@@ -98,6 +98,7 @@ TEST(SqliteStore, ADeleteAllTheDiskRefusedStillWinsOverTheOlderValues)
 
 TEST(SqliteStore, OpenedOnAFullDiskItReadsTheProgressAndSavesWhatIsNewOnceThereIsRoom)
 {
+    ROLVAND_SKIP_WITHOUT_FILE_SIZE_LIMITS();
     TemporaryDirectory directory;
     const std::string path = directory.File("store.db");
     SqliteStore::Open(path)->SetInt("Level", 7);
