@@ -54,7 +54,9 @@ struct Session {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     rolvand::fuzz::RegisterAllTypesOnce();
-    static Session session;
+    // Lives as long as the process and is never destroyed: at exit the scene's own registries (renderers,
+    // lights, cameras) may already be gone, and tearing the game down after them would read freed memory.
+    static Session& session = *new Session;
     std::istringstream lines(std::string(reinterpret_cast<const char*>(data), size));
     std::string line;
     std::string kept;

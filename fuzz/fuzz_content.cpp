@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     rolvand::fuzz::RegisterAllTypesOnce();
-    static platform::Runtime runtime;
+    // Never destroyed, for the reason the automation target gives: the scene's registries may go first at exit.
+    static platform::Runtime& runtime = *new platform::Runtime;
     const std::string dir = rolvand::fuzz::ScratchDirectory() + "/content";
     std::filesystem::remove_all(dir);
     rolvand::fuzz::WriteFile(dir + "/project.json", PROJECT, std::char_traits<char>::length(PROJECT));
