@@ -468,8 +468,7 @@ void Renderer::RenderFrame()
     _stats.buildMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
     glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.upload.size() * sizeof(InstanceData)),
-        gpu.upload.empty() ? nullptr : gpu.upload.data(), GL_STREAM_DRAW);
+    StreamBufferData(GL_ARRAY_BUFFER, gpu.upload.size() * sizeof(InstanceData), gpu.upload.data());
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -591,8 +590,7 @@ void Renderer::RenderFrame()
         glUniformMatrix4fv(gpu.lineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
         glBindVertexArray(gpu.lineVao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.lineBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.immediate.size() * sizeof(GL::ColoredVertex)),
-            gpu.immediate.data(), GL_STREAM_DRAW);
+        StreamBufferData(GL_ARRAY_BUFFER, gpu.immediate.size() * sizeof(GL::ColoredVertex), gpu.immediate.data());
         glDisable(GL_CULL_FACE);
         for (const Range& r : ranges) {
             if (r.depthTest) {
