@@ -7,20 +7,27 @@
 //
 // Mesa's software driver (llvmpipe) shades vertices inside the draw call, on the caller's thread; a GPU does that
 // work on its own. So that submit_ms measures what this renderer asks of the CPU, not the software GPU, the
-// benchmark runs Mesa's GL thread (mesa_glthread=true) unless the environment says otherwise; driver_thread
-// says which way it ran.
+// benchmark runs Mesa's GL thread (mesa_glthread=true) unless the environment says otherwise: the calls are
+// queued on the calling thread and carried out by the driver's own thread, as a phone's GPU driver does.
+// driver_thread says whether that thread was running (looked up among the process's threads, not taken from the
+// setting), render_mode names the way it ran. frame_ms_500 is the whole frame with the wait for the driver and
+// the GPU, for information: the median over every measured frame.
 
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_report.h"
 #include "core/core_types.h"
@@ -50,6 +57,29 @@ struct Scene {
 };
 
 Scene* g_scene = nullptr;
+std::vector<double> g_frameSeconds;  // every measured frame, the wait for the driver included
+
+// Whether Mesa's GL thread runs: its queue's thread is named "<program>:gl0".
+bool DriverThreadRunning()
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.size() > 4 && name.compare(name.size() - 4, 4, ":gl0") == 0)
+            return true;
+    }
+    return false;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
 
 bool Build(Scene& s)
 {
@@ -112,7 +142,9 @@ void RenderFrame500(benchmark::State& state)
         s.renderer->RenderFrame();
         const auto end = std::chrono::steady_clock::now();
         glFinish();
+        const auto finished = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        g_frameSeconds.push_back(std::chrono::duration<double>(finished - start).count());
     }
 }
 
@@ -142,7 +174,6 @@ public:
 int main(int argc, char** argv)
 {
     setenv("mesa_glthread", "true", 0);
-    const char* glthread = std::getenv("mesa_glthread");
     // The log stays on (on standard error): a scene that does not load says why.
     platform::RegisterPlatformTypes();
     Pelmora::Core::RegisterCoreTypes();
@@ -153,6 +184,9 @@ int main(int argc, char** argv)
         return bench::ExitCode();
     }
     g_scene = &scene;
+    scene.renderer->RenderFrame();
+    glFinish();
+    const bool driverThread = DriverThreadRunning();
     benchmark::RegisterBenchmark("render_frame_500", RenderFrame500)
         ->UseManualTime()
         ->Iterations(bench::Scaled(20, 3))
@@ -165,7 +199,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     const platform::Renderer::FrameStats stats = scene.renderer->LastFrame();
-    std::printf("driver_thread: %d\n", glthread && std::string(glthread) == "true" ? 1 : 0);
+    std::printf("driver_thread: %d\n", driverThread ? 1 : 0);
+    std::printf("render_mode: %s\n", driverThread ? "driver_thread" : "direct");
     std::printf("renderers_500: %d\n", scene.renderers);
     std::printf("instances_drawn_500: %d\n", stats.instancesDrawn);
     std::printf("shadow_casters_500: %d\n", stats.shadowCasters);
@@ -180,6 +215,7 @@ int main(int argc, char** argv)
     bench::Figure("draw_calls_500", stats.drawCalls, "%.0f", why);
     bench::Figure("submit_ms_500", collector.Get("render_frame_500"), "%.3f", why);
     bench::Figure("build_ms_500", stats.buildMilliseconds, "%.3f", why);
+    bench::Figure("frame_ms_500", Median(g_frameSeconds) * 1000.0, "%.3f", why);
     scene.renderer->ReleaseGpu();
     scene.target.reset();
     return bench::ExitCode();
