@@ -10,8 +10,8 @@
 // benchmark runs Mesa's GL thread (mesa_glthread=true) unless the environment says otherwise: the calls are
 // queued on the calling thread and carried out by the driver's own thread, as a phone's GPU driver does.
 // driver_thread says whether that thread was running (looked up among the process's threads, not taken from the
-// setting), render_mode names the way it ran. frame_ms_500 is the whole frame with the wait for the driver and
-// the GPU, for information: the median over every measured frame.
+// setting), render_mode names the way it ran. build_ms_500 is the median over every measured frame; frame_ms_500,
+// for information, the median whole frame with the wait for the driver and the GPU.
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +58,7 @@ struct Scene {
 
 Scene* g_scene = nullptr;
 std::vector<double> g_frameSeconds;  // every measured frame, the wait for the driver included
+std::vector<double> g_buildMilliseconds;  // the renderer's own figure of every measured frame
 
 // Whether Mesa's GL thread runs: its queue's thread is named "<program>:gl0".
 bool DriverThreadRunning()
@@ -144,6 +145,7 @@ void RenderFrame500(benchmark::State& state)
         glFinish();
         const auto finished = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        g_buildMilliseconds.push_back(s.renderer->LastFrame().buildMilliseconds);
         g_frameSeconds.push_back(std::chrono::duration<double>(finished - start).count());
     }
 }
@@ -214,7 +216,7 @@ int main(int argc, char** argv)
         why = "no instance was drawn";
     bench::Figure("draw_calls_500", stats.drawCalls, "%.0f", why);
     bench::Figure("submit_ms_500", collector.Get("render_frame_500"), "%.3f", why);
-    bench::Figure("build_ms_500", stats.buildMilliseconds, "%.3f", why);
+    bench::Figure("build_ms_500", Median(g_buildMilliseconds), "%.3f", why);
     bench::Figure("frame_ms_500", Median(g_frameSeconds) * 1000.0, "%.3f", why);
     scene.renderer->ReleaseGpu();
     scene.target.reset();

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,6 +72,19 @@ std::array<Plane, 6> FrustumPlanes(const glm::mat4& m)
     return planes;
 }
 
+// The renderers and transforms of a frame lie all over the heap and are rarely in the cache by the time the
+// renderer reads them (the driver's threads have been through it since): each one is asked for this many
+// renderers before it is read, so that their loads overlap instead of waiting one after another.
+constexpr std::size_t PREFETCH_AHEAD = 8;
+
+void Prefetch(const void* object, std::size_t bytes)
+{
+    constexpr std::uintptr_t LINE = 64;
+    const auto start = reinterpret_cast<std::uintptr_t>(object);
+    for (std::uintptr_t line = start & ~(LINE - 1); line < start + bytes; line += LINE)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 bool SphereInside(const std::array<Plane, 6>& planes, glm::vec3 centre, float radius)
 {
     for (const Plane& p : planes)
@@ -109,7 +123,6 @@ struct Renderer::Gpu {
     std::vector<Group> groups;
     std::vector<InstanceData> upload;
     std::vector<GL::ColoredVertex> immediate;
-    std::vector<ParticleSystem*> particleSystems;
     BodyPoses bodies;
 
     struct LitUniforms {
@@ -391,13 +404,20 @@ void Renderer::RenderFrame()
         g.sorted.clear();
     }
     gpu.bodies.BeginFrame(_runtime.InterpolationFraction());
-    for (MeshRenderer* r : MeshRenderer::AllEnabled()) {
+    const std::vector<MeshRenderer*>& renderers = MeshRenderer::AllEnabled();
+    const std::vector<const Transform*>& transforms = MeshRenderer::AllEnabledTransforms();
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        if (i + PREFETCH_AHEAD < renderers.size()) {
+            Prefetch(renderers[i + PREFETCH_AHEAD], sizeof(MeshRenderer));
+            Prefetch(transforms[i + PREFETCH_AHEAD], sizeof(Transform));
+        }
+        MeshRenderer* r = renderers[i];
         const Mesh* mesh = r->GetMesh();
         if (!mesh)
             continue;
         const Material& material = r->SharedMaterial();
         const Shader::Kind kind = material.GetShader().GetKind();
-        glm::mat4 world = r->GetTransform().LocalToWorldMatrix();
+        glm::mat4 world = transforms[i]->LocalToWorldMatrix();
         gpu.bodies.Apply(*r, world);
         const glm::vec3 centre(world[3]);
         const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
@@ -424,16 +444,7 @@ void Renderer::RenderFrame()
     // Particles: camera-facing quads of their colour, unlit and blended, drawn as soft round spots.
     const Mesh* quad = Mesh::Find("quad");
     const glm::mat3 facing = glm::mat3_cast(camera->GetTransform().Rotation());
-    // Found by their registry entry rather than by dynamic_cast: this walks every live object each frame.
-    const TypeInfo& particleType = TypeOf<ParticleSystem>();
-    gpu.particleSystems.clear();
-    World::Current().ForEachLiveObject([&](const SceneObject& o) {
-        if (o.ActiveInHierarchy())
-            for (const auto& component : o.Components())
-                if (&component->Type() == &particleType)
-                    gpu.particleSystems.push_back(static_cast<ParticleSystem*>(component.get()));
-    });
-    for (ParticleSystem* system : gpu.particleSystems) {
+    for (ParticleSystem* system : ParticleSystem::AllEnabled()) {
         if (!system->IsActiveAndEnabled() || system->Particles().empty())
             continue;
         Gpu::Group& group = gpu.GroupFor(quad, true, true, true);
