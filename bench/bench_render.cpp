@@ -11,7 +11,9 @@
 // queued on the calling thread and carried out by the driver's own thread, as a phone's GPU driver does.
 // driver_thread says whether that thread was running (looked up among the process's threads, not taken from the
 // setting), render_mode names the way it ran. build_ms_500 is the median over every measured frame; frame_ms_500,
-// for information, the median whole frame with the wait for the driver and the GPU.
+// for information, the median whole frame with the wait for the driver and the GPU. submit_ms_500_moving, also for
+// information, is submit_ms_500 while every humanoid moves between frames: nothing of the last frame's instances
+// can be kept then.
 
 #include <benchmark/benchmark.h>
 
@@ -54,11 +56,13 @@ struct Scene {
     platform::Renderer* renderer = nullptr;
     int renderers = 0;
     int humanoids = 0;
+    std::vector<platform::Transform*> crowd;  // the humanoids' roots
 };
 
 Scene* g_scene = nullptr;
 std::vector<double> g_frameSeconds;  // every measured frame, the wait for the driver included
 std::vector<double> g_buildMilliseconds;  // the renderer's own figure of every measured frame
+platform::Renderer::FrameStats g_stats;   // of the last frame of the still crowd
 
 // Whether Mesa's GL thread runs: its queue's thread is named "<program>:gl0".
 bool DriverThreadRunning()
@@ -129,7 +133,10 @@ bool Build(Scene& s)
     s.renderer->SetTarget(s.target->Framebuffer(), 540, 960);
     s.renderers = static_cast<int>(platform::MeshRenderer::AllEnabled().size());
     for (platform::SceneObject* root : s.runtime->GetWorld().ActiveScene().RootObjects())
-        s.humanoids += root->ActiveInHierarchy() && root->Name().rfind("Humanoid", 0) == 0 ? 1 : 0;
+        if (root->ActiveInHierarchy() && root->Name().rfind("Humanoid", 0) == 0) {
+            ++s.humanoids;
+            s.crowd.push_back(&root->GetTransform());
+        }
     return true;
 }
 
@@ -147,6 +154,26 @@ void RenderFrame500(benchmark::State& state)
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         g_buildMilliseconds.push_back(s.renderer->LastFrame().buildMilliseconds);
         g_frameSeconds.push_back(std::chrono::duration<double>(finished - start).count());
+    }
+    g_stats = s.renderer->LastFrame();
+}
+
+// The same frame while the whole crowd walks: before each measured frame every humanoid steps (outside the
+// measured span, as the game's own logic would), so the renderer recomputes every part's matrix and sends every
+// instance again.
+void RenderFrame500Moving(benchmark::State& state)
+{
+    Scene& s = *g_scene;
+    float step = 0.0f;
+    for (auto _ : state) {
+        step = step > 0.0f ? -0.01f : 0.01f;
+        for (platform::Transform* t : s.crowd)
+            t->SetPosition(t->Position() + glm::vec3(step, 0.0f, 0.0f));
+        const auto start = std::chrono::steady_clock::now();
+        s.renderer->RenderFrame();
+        const auto end = std::chrono::steady_clock::now();
+        glFinish();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
     }
 }
 
@@ -195,12 +222,18 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(bench::Scaled(5, 1))
         ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("render_frame_500_moving", RenderFrame500Moving)
+        ->UseManualTime()
+        ->Iterations(bench::Scaled(20, 3))
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(bench::Scaled(3, 1))
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    const platform::Renderer::FrameStats stats = scene.renderer->LastFrame();
+    const platform::Renderer::FrameStats stats = g_stats;
     std::printf("driver_thread: %d\n", driverThread ? 1 : 0);
     std::printf("render_mode: %s\n", driverThread ? "driver_thread" : "direct");
     std::printf("renderers_500: %d\n", scene.renderers);
@@ -218,6 +251,7 @@ int main(int argc, char** argv)
     bench::Figure("submit_ms_500", collector.Get("render_frame_500"), "%.3f", why);
     bench::Figure("build_ms_500", Median(g_buildMilliseconds), "%.3f", why);
     bench::Figure("frame_ms_500", Median(g_frameSeconds) * 1000.0, "%.3f", why);
+    bench::Figure("submit_ms_500_moving", collector.Get("render_frame_500_moving"), "%.3f", why);
     scene.renderer->ReleaseGpu();
     scene.target.reset();
     return bench::ExitCode();

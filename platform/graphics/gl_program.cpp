@@ -65,12 +65,16 @@ namespace platform {
 void StreamBufferData(unsigned int target, std::size_t bytes, const void* data)
 {
     glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+    if (data)
+        UpdateBufferData(target, 0, bytes, data);
+}
+
+void UpdateBufferData(unsigned int target, std::size_t offset, std::size_t bytes, const void* data)
+{
     const auto* source = static_cast<const unsigned char*>(data);
-    if (!source)
-        return;
-    for (std::size_t offset = 0; offset < bytes; offset += STREAM_PIECE)
-        glBufferSubData(target, static_cast<GLintptr>(offset),
-            static_cast<GLsizeiptr>(std::min(STREAM_PIECE, bytes - offset)), source + offset);
+    for (std::size_t done = 0; done < bytes; done += STREAM_PIECE)
+        glBufferSubData(target, static_cast<GLintptr>(offset + done),
+            static_cast<GLsizeiptr>(std::min(STREAM_PIECE, bytes - done)), source + done);
 }
 
 }  // namespace platform

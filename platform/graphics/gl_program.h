@@ -15,5 +15,7 @@ unsigned int BuildGlProgram(const std::string& vertex, const std::string& fragme
 // threaded driver (Mesa's GL thread) queues pieces that small with the calls around them, while one large upload
 // makes the calling thread wait until the driver has carried out everything sent before it.
 void StreamBufferData(unsigned int target, std::size_t bytes, const void* data);
+// Writes `bytes` bytes of `data` at `offset` into the buffer bound to `target`, in the same small pieces.
+void UpdateBufferData(unsigned int target, std::size_t offset, std::size_t bytes, const void* data);
 
 }  // namespace platform

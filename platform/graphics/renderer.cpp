@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -122,6 +123,7 @@ struct Renderer::Gpu {
 
     std::vector<Group> groups;
     std::vector<InstanceData> upload;
+    std::vector<InstanceData> sent;  // what the instance buffer holds: the last frame's upload
     std::vector<GL::ColoredVertex> immediate;
     BodyPoses bodies;
 
@@ -230,6 +232,39 @@ struct Renderer::Gpu {
                 reinterpret_cast<const void*>(base + i * 16));
         glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         ++drawCalls;
+    }
+
+    // Brings the instance buffer to this frame's upload. Most instances are where they were in the last frame
+    // (still scenery, a crowd that stands), so only the blocks that differ from what the buffer holds are
+    // written; a buffer of another size is given anew.
+    void SendInstances()
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        if (upload.size() != sent.size()) {
+            StreamBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(InstanceData), upload.data());
+        } else {
+            constexpr std::size_t BLOCK = 64;  // instances compared at once: 4 KiB
+            std::size_t runStart = 0, runEnd = 0;  // the changed instances not yet written
+            for (std::size_t first = 0; first < upload.size(); first += BLOCK) {
+                const std::size_t count = std::min(BLOCK, upload.size() - first);
+                if (std::memcmp(&upload[first], &sent[first], count * sizeof(InstanceData)) == 0)
+                    continue;
+                if (first != runEnd) {
+                    WriteInstances(runStart, runEnd);
+                    runStart = first;
+                }
+                runEnd = first + count;
+            }
+            WriteInstances(runStart, runEnd);
+        }
+        std::swap(upload, sent);
+    }
+
+    void WriteInstances(std::size_t first, std::size_t end)
+    {
+        if (end > first)
+            UpdateBufferData(GL_ARRAY_BUFFER, first * sizeof(InstanceData), (end - first) * sizeof(InstanceData),
+                &upload[first]);
     }
 
     Group& GroupFor(const Mesh* mesh, bool unlit, bool transparent, bool soft = false)
@@ -478,8 +513,7 @@ void Renderer::RenderFrame()
     }
     _stats.buildMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
-    StreamBufferData(GL_ARRAY_BUFFER, gpu.upload.size() * sizeof(InstanceData), gpu.upload.data());
+    gpu.SendInstances();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
