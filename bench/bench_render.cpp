@@ -143,7 +143,8 @@ bool Build(Scene& s)
 void RenderFrame500(benchmark::State& state)
 {
     Scene& s = *g_scene;
-    s.renderer->RenderFrame();
+    for (int i = 0; i < 3; ++i)  // the renderer's instance buffers, used in turn, each written once
+        s.renderer->RenderFrame();
     glFinish();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

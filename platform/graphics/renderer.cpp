@@ -115,7 +115,13 @@ struct Renderer::Gpu {
     };
 
     GLuint litProgram = 0, shadowProgram = 0, lineProgram = 0;
-    GLuint instanceBuffer = 0;
+    // The instances go to one of a few buffers in turn, so that a frame never writes into the buffer that the
+    // frame before it is still being drawn from (a GPU may still be reading it; a driver would wait or copy).
+    static constexpr std::size_t INSTANCE_BUFFERS = 3;
+    std::array<GLuint, INSTANCE_BUFFERS> instanceBuffers{};
+    std::array<std::vector<InstanceData>, INSTANCE_BUFFERS> sent;  // what each buffer holds
+    std::size_t nextBuffer = 0;
+    GLuint instanceBuffer = 0;  // this frame's
     GLuint shadowFramebuffer = 0, shadowTexture = 0;
     int shadowTextureSize = 0;
     GLuint lineVao = 0, lineBuffer = 0;
@@ -123,7 +129,6 @@ struct Renderer::Gpu {
 
     std::vector<Group> groups;
     std::vector<InstanceData> upload;
-    std::vector<InstanceData> sent;  // what the instance buffer holds: the last frame's upload
     std::vector<GL::ColoredVertex> immediate;
     BodyPoses bodies;
 
@@ -148,7 +153,7 @@ struct Renderer::Gpu {
         shadowLightViewProjection = glGetUniformLocation(shadowProgram, "uLightViewProjection");
         lineViewProjection = glGetUniformLocation(lineProgram, "uViewProjection");
 
-        glGenBuffers(1, &instanceBuffer);
+        glGenBuffers(static_cast<GLsizei>(INSTANCE_BUFFERS), instanceBuffers.data());
         glGenVertexArrays(1, &lineVao);
         glGenBuffers(1, &lineBuffer);
         glBindVertexArray(lineVao);
@@ -234,20 +239,24 @@ struct Renderer::Gpu {
         ++drawCalls;
     }
 
-    // Brings the instance buffer to this frame's upload. Most instances are where they were in the last frame
-    // (still scenery, a crowd that stands), so only the blocks that differ from what the buffer holds are
-    // written; a buffer of another size is given anew.
+    // Brings the next instance buffer to this frame's upload. Most instances are where they were when that
+    // buffer was last written (still scenery, a crowd that stands), so only the blocks that differ from what it
+    // holds are written; a buffer of another size is given anew.
     void SendInstances()
     {
+        const std::size_t slot = nextBuffer;
+        nextBuffer = (nextBuffer + 1) % INSTANCE_BUFFERS;
+        instanceBuffer = instanceBuffers[slot];
+        std::vector<InstanceData>& held = sent[slot];
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-        if (upload.size() != sent.size()) {
+        if (upload.size() != held.size()) {
             StreamBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(InstanceData), upload.data());
         } else {
             constexpr std::size_t BLOCK = 64;  // instances compared at once: 4 KiB
             std::size_t runStart = 0, runEnd = 0;  // the changed instances not yet written
             for (std::size_t first = 0; first < upload.size(); first += BLOCK) {
                 const std::size_t count = std::min(BLOCK, upload.size() - first);
-                if (std::memcmp(&upload[first], &sent[first], count * sizeof(InstanceData)) == 0)
+                if (std::memcmp(&upload[first], &held[first], count * sizeof(InstanceData)) == 0)
                     continue;
                 if (first != runEnd) {
                     WriteInstances(runStart, runEnd);
@@ -257,7 +266,7 @@ struct Renderer::Gpu {
             }
             WriteInstances(runStart, runEnd);
         }
-        std::swap(upload, sent);
+        std::swap(upload, held);
     }
 
     void WriteInstances(std::size_t first, std::size_t end)
@@ -291,7 +300,7 @@ struct Renderer::Gpu {
         glDeleteProgram(litProgram);
         glDeleteProgram(shadowProgram);
         glDeleteProgram(lineProgram);
-        glDeleteBuffers(1, &instanceBuffer);
+        glDeleteBuffers(static_cast<GLsizei>(INSTANCE_BUFFERS), instanceBuffers.data());
         glDeleteBuffers(1, &lineBuffer);
         glDeleteVertexArrays(1, &lineVao);
         if (shadowTexture) {
@@ -333,7 +342,7 @@ void Renderer::SetShadowMapSize(int pixels) { _shadowMapSize = std::clamp(pixels
 
 void Renderer::ReleaseGpu()
 {
-    if (_gpu->litProgram || _gpu->instanceBuffer)
+    if (_gpu->litProgram || _gpu->instanceBuffers[0])
         _gpu->Release();
     if (_attached) {
         _runtime.Detach(*this);
@@ -358,7 +367,7 @@ void Renderer::RenderFrame()
         GL::Clear();
         return;  // minimised
     }
-    if (!gpu.instanceBuffer)
+    if (!gpu.instanceBuffers[0])
         gpu.Create();
     PrepareOverlays();
 

@@ -199,10 +199,14 @@ TEST_F(OffscreenRender, AFrameAfterSomeObjectsChangedShowsWhatAFreshRendererShow
             Color{0.3f, 0.4f, 0.5f, 1.0f}));
     platform::Renderer& renderer = Draw();
     const std::vector<std::uint8_t> before = _pixels;
+    for (int i = 0; i < 4; ++i)
+        Draw();  // every instance buffer has been written at least once
 
-    // Changes far apart in the instance buffer (its first, a middle and its last crate), the count unchanged.
+    // Changes far apart in the instances (the first, a middle and the last crate), the count unchanged, over two
+    // frames: the second frame's buffer has seen neither.
     crates[0]->GetTransform().SetPosition({-2.5f, 1.5f, 0.0f});
     crates[150]->MaterialInstance().SetColor(Color{0.9f, 0.9f, 0.1f, 1.0f});
+    Draw();
     crates[299]->GetTransform().SetPosition({2.0f, 1.5f, 2.0f});
     crates[299]->GetTransform().SetLocalScale(glm::vec3(0.6f));
     Draw();
