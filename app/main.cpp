@@ -97,6 +97,8 @@ int Run(const rolvand::app::CommandLine& cl)
     settings.seed = cl.seed;
     // A screenshot draws offscreen, so it renders even on a machine that is otherwise headless.
     settings.headless = cl.headless && (cl.screenshot.empty() || cl.autoplay);
+    // `--headless` means no sound too, even when a screenshot makes the runtime draw.
+    settings.sound = !cl.headless;
     auto session = std::make_unique<rolvand::app::Session>(settings, contentDir);
     platform::Runtime& runtime = session->runtime;
 
