@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -76,21 +77,23 @@ void UiPainter::Gpu::Make()
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, MIP_LEVELS - 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.Width(), atlas.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-        atlas.Pixels().data());
-    // The levels are made here rather than by glGenerateMipmap, which on a software rasteriser compiles and runs
-    // a blit of every level of the full chain: about a tenth of a second at start.
-    if (atlas.Width() % (1 << (MIP_LEVELS - 1)) == 0 && atlas.Height() % (1 << (MIP_LEVELS - 1)) == 0) {
-        std::vector<std::uint8_t> level = HalvePicture(atlas.Pixels().data(), atlas.Width(), atlas.Height());
-        for (int l = 1; l < MIP_LEVELS; ++l) {
-            if (l > 1)
-                level = HalvePicture(level.data(), atlas.Width() >> (l - 1), atlas.Height() >> (l - 1));
-            glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, atlas.Width() >> l, atlas.Height() >> l, 0, GL_RGBA,
-                GL_UNSIGNED_BYTE, level.data());
-        }
-    } else {
-        glGenerateMipmap(GL_TEXTURE_2D);
+    // Only the painted rows are sent; the rest of each level is never sampled. The levels are made here rather
+    // than by glGenerateMipmap, which on a software rasteriser compiles and runs a blit of every level of the
+    // full chain: about a tenth of a second at start.
+    constexpr int ALIGN = 1 << (MIP_LEVELS - 1);
+    assert(atlas.Width() % ALIGN == 0 && atlas.Height() % ALIGN == 0 && atlas.PaintedRows() % ALIGN == 0);
+    std::vector<std::uint8_t> level;
+    for (int l = 0; l < MIP_LEVELS; ++l) {
+        const int width = atlas.Width() >> l, rows = atlas.PaintedRows() >> l;
+        if (l == 1)
+            level = HalvePicture(atlas.Pixels().data(), atlas.Width(), atlas.PaintedRows());
+        else if (l > 1)
+            level = HalvePicture(level.data(), width * 2, rows * 2);
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, width, atlas.Height() >> l, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+            l == 0 ? atlas.Pixels().data() : level.data());
     }
+    atlas.ReleasePixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
