@@ -158,6 +158,22 @@ OffscreenTarget::~OffscreenTarget()
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
+bool OffscreenTarget::Release() const { return true; }
+bool OffscreenTarget::MakeCurrent() const { return emscripten_webgl_make_context_current(_egl->context) == EMSCRIPTEN_RESULT_SUCCESS; }
+#else
+bool OffscreenTarget::Release() const
+{
+    return eglMakeCurrent(_egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+}
+
+bool OffscreenTarget::MakeCurrent() const
+{
+    // The API is chosen per thread: this one may never have chosen OpenGL ES.
+    return eglBindAPI(EGL_OPENGL_ES_API) && eglMakeCurrent(_egl->display, _egl->surface, _egl->surface, _egl->context);
+}
+#endif
+
 std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, std::string& error)
 {
     if (width <= 0 || height <= 0) {
@@ -261,6 +277,19 @@ std::vector<std::uint8_t> OffscreenTarget::ReadPixels() const
 
 bool OffscreenTarget::SavePng(const std::string& path) const { return WritePng(path, _width, _height, ReadPixels()); }
 
+std::vector<std::uint8_t> RenderFrames(Runtime& runtime, OffscreenTarget& target, int frames)
+{
+    Renderer& renderer = runtime.Service<Renderer>();
+    renderer.SetTarget(target.Framebuffer(), target.Width(), target.Height());
+    for (int i = 0; i < frames; ++i)
+        runtime.Frame(1.0f / 60.0f);
+    if (runtime.Headless() || frames <= 0)
+        renderer.RenderFrame();
+    std::vector<std::uint8_t> pixels = target.ReadPixels();
+    renderer.ReleaseGpu();
+    return pixels;
+}
+
 bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath, int width, int height)
 {
     std::string error;
@@ -269,14 +298,10 @@ bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath,
         Log::Error("Offscreen rendering is not available: " + error);
         return false;
     }
-    Renderer& renderer = runtime.Service<Renderer>();
-    renderer.SetTarget(target->Framebuffer(), width, height);
-    for (int i = 0; i < frames; ++i)
-        runtime.Frame(1.0f / 60.0f);
-    if (runtime.Headless() || frames <= 0)
-        renderer.RenderFrame();
-    const bool saved = target->SavePng(pngPath);
-    renderer.ReleaseGpu();
+    const std::vector<std::uint8_t> pixels = RenderFrames(runtime, *target, frames);
+    // The context's buffers go before the picture is compressed, so that both are not held at once.
+    target.reset();
+    const bool saved = WritePng(pngPath, width, height, pixels);
     if (!saved)
         Log::Error("Could not write the screenshot " + pngPath);
     return saved;

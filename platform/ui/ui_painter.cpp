@@ -80,7 +80,7 @@ void UiPainter::Gpu::Make()
     // Only the painted rows are sent; the rest of each level is never sampled. The levels are made here rather
     // than by glGenerateMipmap, which on a software rasteriser compiles and runs a blit of every level of the
     // full chain: about a tenth of a second at start.
-    constexpr int ALIGN = 1 << (MIP_LEVELS - 1);
+    [[maybe_unused]] constexpr int ALIGN = 1 << (MIP_LEVELS - 1);
     assert(atlas.Width() % ALIGN == 0 && atlas.Height() % ALIGN == 0 && atlas.PaintedRows() % ALIGN == 0);
     std::vector<std::uint8_t> level;
     for (int l = 0; l < MIP_LEVELS; ++l) {
