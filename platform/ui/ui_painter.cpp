@@ -89,7 +89,8 @@ void UiPainter::Gpu::Make()
             level = HalvePicture(atlas.Pixels().data(), atlas.Width(), atlas.PaintedRows());
         else if (l > 1)
             level = HalvePicture(level.data(), width * 2, rows * 2);
-        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, width, atlas.Height() >> l, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (l == 0)
+            glTexStorage2D(GL_TEXTURE_2D, MIP_LEVELS, GL_RGBA8, atlas.Width(), atlas.Height());
         glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
             l == 0 ? atlas.Pixels().data() : level.data());
     }
