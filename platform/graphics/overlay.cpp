@@ -30,11 +30,11 @@ void RemoveOverlayPainter(OverlayPainter& painter)
     std::erase_if(Painters(), [&](const auto& entry) { return entry.second == &painter; });
 }
 
-void PrepareOverlays()
+void ReleaseOverlaysGpu()
 {
     const auto painters = Painters();
     for (const auto& [order, painter] : painters)
-        painter->PrepareOverlay();
+        painter->ReleaseOverlayGpu();
 }
 
 int PaintOverlays(int framebufferWidth, int framebufferHeight)
