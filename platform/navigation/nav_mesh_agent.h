@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 #include <glm/vec3.hpp>
 
 #include "platform/scene/behaviour.h"
@@ -81,11 +79,6 @@ private:
     bool _offMeshLogged = false;
     int _crowdIndex = -1;
     float _sentParams[6] = {};      // what the crowd was last given
-    // The position the crowd last gave the object, and the object's transform version right after: while
-    // both still hold, writing the same place again would change nothing.
-    glm::vec3 _placed{0.0f};
-    std::uint64_t _placedVersion = 0;
-    bool _hasPlaced = false;
 };
 
 }  // namespace platform

@@ -345,22 +345,15 @@ void NavigationWorld::MoveAgents(float dt)
         Transform& transform = agent->GetTransform();
         const glm::vec3 velocity = ToVec(ag.vel);
         const float speed = std::hypot(velocity.x, velocity.z);
-        const glm::vec3 position = ToVec(ag.npos);
         if (speed > TURN_MIN_SPEED && agent->AngularSpeed > 0.0f && dt > 0.0f) {
             const float current = YawOf(transform.Rotation());
             const float wanted = std::atan2(velocity.x, velocity.z);
             const float step = glm::radians(agent->AngularSpeed) * dt;
             const float delta = std::clamp(std::remainder(wanted - current, 6.2831853f), -step, step);
-            transform.SetPositionAndRotation(position, glm::angleAxis(current + delta, glm::vec3(0, 1, 0)));
-            agent->_placedVersion = transform.Version();
-        } else if (!agent->_hasPlaced || position != agent->_placed || transform.Version() != agent->_placedVersion) {
-            // An agent standing where it was put, under a hierarchy nothing has moved, is not written again:
-            // the write would change nothing but mark its rig moved.
-            transform.SetPosition(position);
-            agent->_placedVersion = transform.Version();
+            transform.SetPositionAndRotation(ToVec(ag.npos), glm::angleAxis(current + delta, glm::vec3(0, 1, 0)));
+        } else {
+            transform.SetPosition(ToVec(ag.npos));
         }
-        agent->_placed = position;
-        agent->_hasPlaced = true;
 
         if (agent->_hasDestination && !agent->_arrived && ag.targetState == DT_CROWDAGENT_TARGET_VALID)
             CheckArrival(*agent, dt);

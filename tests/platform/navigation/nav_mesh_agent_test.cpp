@@ -329,28 +329,3 @@ TEST(NavMeshAgent, AnInstantiatedCopyIsANewAgentWithTheOriginalsSettings)
     ASSERT_NE(TypeRegistry::Instance().Find("NavMeshObstacle"), nullptr);
     EXPECT_NE(TypeRegistry::Instance().Find("NavMeshObstacle")->FindField("Carve"), nullptr);
 }
-
-TEST(NavMeshAgent, AStandingAgentIsLeftAloneUntilItsObjectOrAParentIsMoved)
-{
-    TestWorld world;
-    AddGround({0, 0, 0}, 20, 20);
-    SceneObject& holder = SceneObject::Create("holder");
-    holder.GetTransform().SetPosition({1, 0, -2});
-    NavMeshAgent& agent = AddAgent({3, 0, 3});
-    agent.GetTransform().SetParent(&holder.GetTransform(), true);
-    ASSERT_TRUE(NavigationWorld::Current().Build());
-    ASSERT_TRUE(agent.IsOnNavMesh());
-    world.Step(2);
-    const glm::vec3 standing = agent.GetTransform().Position();
-    const std::uint64_t version = agent.GetTransform().Version();
-    world.Step(5);
-    EXPECT_EQ(agent.GetTransform().Version(), version) << "a standing agent's rig was marked moved";
-
-    // Moved by code, or carried by its parent: the next frame puts it back where the crowd has it.
-    agent.GetTransform().SetPosition({-4, 0, 5});
-    world.Step();
-    EXPECT_LT(glm::distance(agent.GetTransform().Position(), standing), 1e-4f);
-    holder.GetTransform().SetPosition({-3, 0, 4});
-    world.Step();
-    EXPECT_LT(glm::distance(agent.GetTransform().Position(), standing), 1e-4f);
-}
