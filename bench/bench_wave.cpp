@@ -11,6 +11,7 @@
 // meets it, so the baseline's character takes the layer and capsule the wave's had in each frame. What the
 // ratio adds on top is the game: the enemies' behaviours, animators, spawners, the character.
 //
+// The two sides run by turns, three rounds each (one in a short run); each figure is the median of its rounds.
 // Prints `name: value` lines at the end (refused when fewer chasers moved than named, the character died, or
 // the two sides did not keep as many chasers moving at once, at the peak or on average):
 //   wave_frame_ms_p99_400      the 99th-percentile frame of the wave level (goal <= 4)
@@ -404,12 +405,38 @@ int main()
     platform::Log::SetEcho(false);
     platform::RegisterPlatformTypes();
     Rolvand::Scripts::RegisterGameTypes();
+    // The two sides take turns, a few rounds of each, and each figure is the median of its rounds: the load of
+    // the machine then falls on both alike. Every round is the same run (the runtime seeds its generator).
+    const int rounds = bench::Scaled(3, 1);
     std::vector<Chaser> chasers;
     std::vector<CharacterState> states;
-    const Run wave = WaveLevel(chasers, states);
-    const Run base = PlatformWorkload(chasers, states);
-    const double waveP99 = Percentile(wave.times, 0.99);
-    const double baseP99 = Percentile(base.times, 0.99);
+    Run wave, base;
+    std::vector<double> waveP99s, baseP99s, waveMedians, baseMedians;
+    bool sameRounds = true;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<Chaser> roundChasers;
+        std::vector<CharacterState> roundStates;
+        wave = WaveLevel(roundChasers, roundStates);
+        base = PlatformWorkload(roundChasers, roundStates);
+        if (round == 0) {
+            chasers = roundChasers;
+            states = roundStates;
+        } else {
+            sameRounds = sameRounds && roundChasers.size() == chasers.size() && roundStates.size() == states.size();
+            for (std::size_t i = 0; sameRounds && i < chasers.size(); ++i)
+                sameRounds = roundChasers[i].start == chasers[i].start;
+        }
+        waveP99s.push_back(Percentile(wave.times, 0.99));
+        baseP99s.push_back(Percentile(base.times, 0.99));
+        waveMedians.push_back(Percentile(wave.times, 0.5));
+        baseMedians.push_back(Percentile(base.times, 0.5));
+        std::printf("# round %d: wave level median %.3f ms, p99 %.3f ms; platform alone median %.3f ms, p99 %.3f ms\n",
+            round + 1, waveMedians.back(), waveP99s.back(), baseMedians.back(), baseP99s.back());
+    }
+    const double waveP99 = Percentile(waveP99s, 0.5);
+    const double baseP99 = Percentile(baseP99s, 0.5);
+    const double waveMedian = Percentile(waveMedians, 0.5);
+    const double baseMedian = Percentile(baseMedians, 0.5);
     int knocked = 0;
     for (const CharacterState& state : states)
         knocked += state.layer != CHARACTER_LAYER ? 1 : 0;
@@ -418,13 +445,15 @@ int main()
         wave.moved, chasers.size(), wave.peakMoving, wave.meanMoving, wave.times.size(), knocked);
     std::printf("# platform alone: %d of %zu agents moved, at most %d at once, %.1f on average\n", base.moved,
         chasers.size(), base.peakMoving, base.meanMoving);
-    std::printf("# wave level: median %.3f ms, p99 %.3f ms\n", Percentile(wave.times, 0.5), waveP99);
-    std::printf("# platform alone: median %.3f ms, p99 %.3f ms\n", Percentile(base.times, 0.5), baseP99);
+    std::printf("# wave level: median %.3f ms, p99 %.3f ms (medians of %d rounds)\n", waveMedian, waveP99, rounds);
+    std::printf("# platform alone: median %.3f ms, p99 %.3f ms\n", baseMedian, baseP99);
 
     // A short run walks too little of the lane for every chaser to see the character; it checks the rest.
     const int required = bench::ShortRun() ? 1 : AGENTS;
     std::string why;
-    if (static_cast<int>(chasers.size()) != AGENTS)
+    if (!sameRounds)
+        why = "the rounds did not repeat the same run";
+    else if (static_cast<int>(chasers.size()) != AGENTS)
         why = std::to_string(chasers.size()) + " chasers were spawned, not " + std::to_string(AGENTS);
     else if (wave.moved < required)
         why = "only " + std::to_string(wave.moved) + " of the chasers moved";
@@ -445,7 +474,6 @@ int main()
         baseWhy = "the platform alone kept " + std::to_string(base.meanMoving) +
                   " agents moving on average, the wave " + std::to_string(wave.meanMoving);
     bench::Figure("wave_over_platform_ratio", waveP99 / baseP99, "%.3f", baseWhy);
-    bench::Figure("wave_over_platform_median_ratio",
-        Percentile(wave.times, 0.5) / Percentile(base.times, 0.5), "%.3f", baseWhy);
+    bench::Figure("wave_over_platform_median_ratio", waveMedian / baseMedian, "%.3f", baseWhy);
     return bench::ExitCode();
 }

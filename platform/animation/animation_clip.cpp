@@ -72,11 +72,32 @@ glm::vec3 KeySpan::Value(const ClipTrack& track) const
 
 glm::quat EulerRotation(glm::vec3 degrees)
 {
-    // A turn by zero is the identity, and a product with the identity is exact: the general product would
-    // only differ in the sign of zero components.
-    if (degrees.y == 0.0f && degrees.z == 0.0f)
-        return glm::angleAxis(glm::radians(degrees).x, glm::vec3(1, 0, 0));
-    return Transform::EulerToQuat(degrees);
+    // A turn by zero is the identity, and a product with the identity is exact: leaving such turns out only
+    // changes the sign of zero components. The others are taken in EulerToQuat's order: y, then x, then z.
+    const glm::vec3 r = glm::radians(degrees);
+    glm::quat q(1.0f, 0.0f, 0.0f, 0.0f);
+    bool turned = false;
+    const auto turn = [&](float angle, glm::vec3 axis) {
+        if (angle == 0.0f)
+            return;
+        const glm::quat t = glm::angleAxis(angle, axis);
+        q = turned ? q * t : t;
+        turned = true;
+    };
+    turn(r.y, glm::vec3(0, 1, 0));
+    turn(r.x, glm::vec3(1, 0, 0));
+    turn(r.z, glm::vec3(0, 0, 1));
+    return q;
+}
+
+void SampleSharedKeys(const AnimationClip& clip, float time, const std::vector<int>& trackChannels,
+    const std::vector<ChannelValue>& rest, std::vector<ChannelValue>& out)
+{
+    const KeySpan span = KeySpan::Find(clip.sharedKeyTimes, time);
+    for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
+        const auto channel = static_cast<std::size_t>(trackChannels[i]);
+        out[channel] = ApplyTrackValue(clip, clip.tracks[i], span.Value(clip.tracks[i]), rest[channel]);
+    }
 }
 
 ChannelValue SampleTrack(const AnimationClip& clip, const ClipTrack& track, float time, const ChannelValue& rest)

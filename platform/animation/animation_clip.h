@@ -71,4 +71,9 @@ struct KeySpan {
 // same components but for the sign of some that are zero.
 glm::quat EulerRotation(glm::vec3 degrees);
 
+// Samples every track of a clip with shared key times at `time` (within the clip) into out[trackChannels[i]],
+// each on its part's rest value rest[trackChannels[i]]: what SampleTrack gives track by track.
+void SampleSharedKeys(const AnimationClip& clip, float time, const std::vector<int>& trackChannels,
+    const std::vector<ChannelValue>& rest, std::vector<ChannelValue>& out);
+
 }  // namespace platform

@@ -449,11 +449,7 @@ void Animator::SampleState(int state, float time, std::vector<ChannelValue>& out
     const AnimationClip& clip = *s.clip;
     if (!clip.sharedKeyTimes.empty()) {
         // Every track is keyed at the same times: the keys around `t` are found once.
-        const KeySpan span = KeySpan::Find(clip.sharedKeyTimes, t);
-        for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
-            const auto channel = static_cast<std::size_t>(s.trackChannels[i]);
-            out[channel] = ApplyTrackValue(clip, clip.tracks[i], span.Value(clip.tracks[i]), _rest[channel]);
-        }
+        SampleSharedKeys(clip, t, s.trackChannels, _rest, out);
         return;
     }
     for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
