@@ -37,8 +37,9 @@ struct AnimationClip {
     bool relative = false;
     std::vector<ClipTrack> tracks;
     // The key times of every track when all of them have their keys at the very same times (as a clip baked
-    // at a fixed rate has), so that a sample finds its keys once for all tracks; empty otherwise, or while
-    // FindSharedKeyTimes has not been called since the tracks were last changed.
+    // at a fixed rate has), so that a sample finds its keys once for all tracks; empty otherwise. Set by
+    // FindSharedKeyTimes, which the library calls on each clip it loads; code that makes or changes tracks
+    // calls it again (or leaves the list empty) before the clip is played.
     std::vector<float> sharedKeyTimes;
 
     void FindSharedKeyTimes();
