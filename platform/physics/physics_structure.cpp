@@ -108,8 +108,10 @@ void PhysicsWorld::Impl::Resolve(Collider::Internal& c)
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     c.object->setCollisionFlags(flags);
     c.object->setWorldTransform(body ? BodyPose(*body) * c.localToBody : pose);
-    if (body)
+    if (body) {
         body->triggers.push_back(&c);
+        body->triggersStale = true;
+    }
     AddOwnObject(c);
 }
 
@@ -263,8 +265,11 @@ void PhysicsWorld::Impl::UpdateMass(Rigidbody::Internal& b, Rigidbody& rb)
 void PhysicsWorld::Impl::ApplySettings(Rigidbody::Internal& b, Rigidbody& rb)
 {
     const int k = rb._constraints;
-    b.rigid->setLinearFactor(Factors(k & FreezePositionX, k & FreezePositionY, k & FreezePositionZ));
-    b.rigid->setAngularFactor(Factors(k & FreezeRotationX, k & FreezeRotationY, k & FreezeRotationZ));
+    if (k != b.appliedConstraints) {
+        b.appliedConstraints = k;
+        b.rigid->setLinearFactor(Factors(k & FreezePositionX, k & FreezePositionY, k & FreezePositionZ));
+        b.rigid->setAngularFactor(Factors(k & FreezeRotationX, k & FreezeRotationY, k & FreezeRotationZ));
+    }
     if (rb._isKinematic != b.kinematic) {
         // Bullet asks for a body to leave the world while it changes between kinematic and dynamic.
         const bool wasIn = b.inWorld;
