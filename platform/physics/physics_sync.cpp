@@ -151,16 +151,11 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
         c.version = t.Version();
         params.scale = glm::abs(t.LossyScale());
     }
-    const bool reshaped = !(params == c.params);
-    if (reshaped) {
+    if (!(params == c.params)) {
         c.params = params;
         RebuildShape(c);
     }
     if (!moved)
-        return;
-    // On its body's own object, where it sits on the body depends only on its centre and the world scale,
-    // which are in the params: the body moving carries it along (see the triggers' pass in Sync).
-    if (c.body && !reshaped && c.body->component && &c.body->component->Owner() == &collider->Owner())
         return;
     const btTransform pose = ColliderPose(*collider);
     if (!c.body) {
