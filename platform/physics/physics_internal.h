@@ -121,6 +121,15 @@ struct Joint::Internal {
     btTransform frameB = btTransform::getIdentity();
 };
 
+// What a query's broadphase filter needs of an object, kept on its broadphase proxy (whose group and mask
+// Bullet leaves to us: our own filter decides the pairs) so that a ray reads no more than the proxy it
+// passes: the group holds the handle's layer bits, the mask these flags. Set as the object enters the
+// world; everything that changes a handle's layers or flags takes the object out and puts it back.
+enum ProxyFlags : int { PROXY_SHELL = 1, PROXY_TRIGGER = 2 };
+
+inline int ProxyGroup(const PhysicsHandle& h) { return static_cast<int>(h.layerBits); }
+inline int ProxyMask(const PhysicsHandle& h) { return (h.isShell ? PROXY_SHELL : 0) | (h.isTrigger ? PROXY_TRIGGER : 0); }
+
 inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }

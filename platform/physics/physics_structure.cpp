@@ -117,7 +117,7 @@ void PhysicsWorld::Impl::Resolve(Collider::Internal& c)
 
 void PhysicsWorld::Impl::AddOwnObject(Collider::Internal& c)
 {
-    world.addCollisionObject(c.object.get(), -1, -1);
+    world.addCollisionObject(c.object.get(), ProxyGroup(c), ProxyMask(c));
     // A trigger that follows a body stays awake so that it meets static colliders, which sleep.
     c.object->forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     world.updateSingleAabb(c.object.get());
@@ -190,7 +190,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody::Internal& b)
     b.inWorld = true;
     if (b.isShell && b.kinematic)
         return;  // nothing to integrate and nothing to meet: its triggers do the meeting
-    world.addRigidBody(b.rigid.get(), -1, -1);
+    world.addRigidBody(b.rigid.get(), ProxyGroup(b), ProxyMask(b));
     b.inBullet = true;
     jointsDirty = true;
     if (b.kinematic)
