@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "app/offscreen.h"
+#include "platform/graphics/offscreen_target.h"
 #include "game/autoplay/autoplay_session.h"
 #include "platform/input/input.h"
 #include "platform/base/log.h"
@@ -26,7 +26,7 @@ int RunAutoplay(platform::Runtime& runtime, int levels, std::ostream& out, int s
     int frame = 0;
     while (session.Frame()) {
         if (!shotFile.empty() && ++frame >= shotFrame) {
-            const bool saved = RenderOffscreen(runtime, 0, shotFile);
+            const bool saved = platform::RenderFramesToPng(runtime, 0, shotFile, 540, 960);
             out << session.Summary() << std::endl;
             runtime.AppQuit();
             return saved ? 0 : EXIT_RUNTIME_ERROR;

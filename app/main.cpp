@@ -2,10 +2,16 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <exception>
+#include <future>
 #include <iostream>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,11 +32,13 @@
 #include "platform/content/content_database.h"
 #include "platform/platform_types.h"
 #include "platform/base/log.h"
+#include "platform/base/threads.h"
 #include "platform/runtime/runtime.h"
 #include "platform/services/attribution_service.h"
 #include "platform/store/memory_store.h"
 #include "platform/store/sqlite_store.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui_atlas.h"
 
 namespace {
 
@@ -38,6 +46,22 @@ constexpr int EXIT_OK = 0;
 constexpr int EXIT_RUNTIME_ERROR = 1;
 constexpr int EXIT_BAD_INPUT = 2;
 constexpr float HEADLESS_FRAME_TIME = 1.0f / 60.0f;
+
+// Whether the program tears the game down piece by piece when a run ends. It need not: once the store is closed
+// nothing is left to save, and the system takes a whole process back far faster than the world, the scene, the
+// physics and the GL context are freed one by one (tens of milliseconds of a start-and-screenshot run). A build
+// with a leak checker still does, so that the checker sees what is left.
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
+constexpr bool TEAR_DOWN_AT_EXIT = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+constexpr bool TEAR_DOWN_AT_EXIT = true;
+#else
+constexpr bool TEAR_DOWN_AT_EXIT = false;
+#endif
+#else
+constexpr bool TEAR_DOWN_AT_EXIT = false;
+#endif
 
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -82,7 +106,8 @@ std::unique_ptr<platform::KeyValueStore> OpenStore(const std::string& dataDir)
     return std::make_unique<platform::MemoryStore>(true);
 }
 
-int Run(const rolvand::app::CommandLine& cl)
+// `finished` receives the session of a run that went to its end, its store closed, for the caller to drop.
+int Run(const rolvand::app::CommandLine& cl, std::unique_ptr<rolvand::app::Session>& finished)
 {
     const std::string contentDir = cl.contentDir.empty() ? ROLVAND_CONTENT_DIR : cl.contentDir;
     if (!std::filesystem::is_directory(contentDir)) {
@@ -97,6 +122,23 @@ int Run(const rolvand::app::CommandLine& cl)
     settings.seed = cl.seed;
     // A screenshot draws offscreen, so it renders even on a machine that is otherwise headless.
     settings.headless = cl.headless && (cl.screenshot.empty() || cl.autoplay);
+    // `--headless` means no sound too, even when a screenshot makes the runtime draw.
+    settings.sound = !cl.headless;
+    const bool offscreenShot = !cl.screenshot.empty() && !cl.automation && !cl.explore && !cl.autoplay;
+    // What the first drawn frame needs and the content does not, made meanwhile on threads of their own: the
+    // offscreen context, and the UI atlas (its sprites painted and its font baked on the CPU).
+    std::optional<rolvand::app::PendingOffscreen> offscreen;
+    if (offscreenShot)
+        offscreen.emplace();
+    std::future<void> atlas;
+    if (!settings.headless && platform::THREADS_AVAILABLE)
+        atlas = std::async(std::launch::async, [] {
+            platform::UiAtlas::Get();
+#ifdef __GLIBC__
+            // The painting's scratch pictures were this thread's: its heap would keep them for the process.
+            malloc_trim(0);
+#endif
+        });
     auto session = std::make_unique<rolvand::app::Session>(settings, contentDir);
     platform::Runtime& runtime = session->runtime;
 
@@ -171,8 +213,8 @@ int Run(const rolvand::app::CommandLine& cl)
             !memoryStore, std::cout);
     } else if (cl.autoplay) {
         result = rolvand::app::RunAutoplay(runtime, cl.levels, std::cout, cl.frames, cl.screenshot);
-    } else if (!cl.screenshot.empty()) {
-        if (!rolvand::app::RenderOffscreen(runtime, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
+    } else if (offscreenShot) {
+        if (!rolvand::app::RenderOffscreen(runtime, *offscreen, cl.frames > 0 ? cl.frames : 1, cl.screenshot))
             result = EXIT_RUNTIME_ERROR;
         runtime.AppQuit();
 #ifdef __EMSCRIPTEN__
@@ -194,6 +236,8 @@ int Run(const rolvand::app::CommandLine& cl)
         runtime.AppQuit();
     }
     platform::Store::SetCurrent(nullptr);
+    session->store.reset();
+    finished = std::move(session);
     return result;
 }
 }  // namespace
@@ -212,7 +256,14 @@ int main(int argc, char** argv)
     }
     try {
         RegisterTypes();
-        return Run(*cl);
+        std::unique_ptr<rolvand::app::Session> finished;
+        const int result = Run(*cl, finished);
+        if (finished && !TEAR_DOWN_AT_EXIT) {
+            std::cout.flush();
+            std::fflush(nullptr);
+            std::_Exit(result);
+        }
+        return result;
     } catch (const std::filesystem::filesystem_error& e) {
         // The content folder or the data folder cannot be walked (a symbolic link loop, a permission).
         std::fprintf(stderr, "rolvand: %s\n", e.what());

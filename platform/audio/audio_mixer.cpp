@@ -35,7 +35,7 @@ float SoftLimit(float v)
 AudioMixer::AudioMixer(Runtime& runtime) : _runtime(runtime)
 {
     runtime.Attach(FrameStage::Animation, *this);
-    if (!runtime.Headless())
+    if (!runtime.Headless() && runtime.Settings().sound)
         OpenDevice();
 }
 

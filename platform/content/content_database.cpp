@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/content/content_reader.h"
 #include "platform/content/service_loader.h"
@@ -325,6 +328,16 @@ SceneObject* ContentDatabase::Template(std::string_view name, ContentErrors& err
 
 bool ContentDatabase::BuildScene(const std::string& name, Scene& into, ContentErrors& errors)
 {
+    // The file's document is freed in scraps between the objects built from it; handed back to the system once
+    // it is gone (a fraction of a millisecond), rather than held for the whole level.
+    struct GiveBackScraps {
+        ~GiveBackScraps()
+        {
+#ifdef __GLIBC__
+            malloc_trim(0);
+#endif
+        }
+    } giveBack;
     const std::string label = "scenes/" + name + ".json";
     Json j;
     if (!ReadJson(fs::path(_directory) / "scenes" / (name + ".json"), label, j, errors))

@@ -158,6 +158,22 @@ OffscreenTarget::~OffscreenTarget()
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
+bool OffscreenTarget::Release() const { return true; }
+bool OffscreenTarget::MakeCurrent() const { return emscripten_webgl_make_context_current(_egl->context) == EMSCRIPTEN_RESULT_SUCCESS; }
+#else
+bool OffscreenTarget::Release() const
+{
+    return eglMakeCurrent(_egl->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
+}
+
+bool OffscreenTarget::MakeCurrent() const
+{
+    // The API is chosen per thread: this one may never have chosen OpenGL ES.
+    return eglBindAPI(EGL_OPENGL_ES_API) && eglMakeCurrent(_egl->display, _egl->surface, _egl->surface, _egl->context);
+}
+#endif
+
 std::unique_ptr<OffscreenTarget> OffscreenTarget::Create(int width, int height, std::string& error)
 {
     if (width <= 0 || height <= 0) {
@@ -213,13 +229,18 @@ std::vector<std::uint8_t> ReadFramebufferPixels(unsigned framebuffer, int width,
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     const std::size_t row = static_cast<std::size_t>(width) * 4;
-    std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height));
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    std::vector<std::uint8_t> pixels(row * static_cast<std::size_t>(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    std::vector<std::uint8_t> pixels(bottomUp.size());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&pixels[static_cast<std::size_t>(y) * row],
-            &bottomUp[static_cast<std::size_t>(height - 1 - y) * row], row);
+    // Turned top row first in place: a second picture-sized buffer would be held at the program's peak.
+    std::vector<std::uint8_t> swap(row);
+    for (int y = 0; y < height / 2; ++y) {
+        std::uint8_t* top = &pixels[static_cast<std::size_t>(y) * row];
+        std::uint8_t* bottom = &pixels[static_cast<std::size_t>(height - 1 - y) * row];
+        std::memcpy(swap.data(), top, row);
+        std::memcpy(top, bottom, row);
+        std::memcpy(bottom, swap.data(), row);
+    }
     for (std::size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;
     return pixels;
@@ -256,6 +277,19 @@ std::vector<std::uint8_t> OffscreenTarget::ReadPixels() const
 
 bool OffscreenTarget::SavePng(const std::string& path) const { return WritePng(path, _width, _height, ReadPixels()); }
 
+std::vector<std::uint8_t> RenderFrames(Runtime& runtime, OffscreenTarget& target, int frames)
+{
+    Renderer& renderer = runtime.Service<Renderer>();
+    renderer.SetTarget(target.Framebuffer(), target.Width(), target.Height());
+    for (int i = 0; i < frames; ++i)
+        runtime.Frame(1.0f / 60.0f);
+    if (runtime.Headless() || frames <= 0)
+        renderer.RenderFrame();
+    std::vector<std::uint8_t> pixels = target.ReadPixels();
+    renderer.ReleaseGpu();
+    return pixels;
+}
+
 bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath, int width, int height)
 {
     std::string error;
@@ -264,14 +298,10 @@ bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath,
         Log::Error("Offscreen rendering is not available: " + error);
         return false;
     }
-    Renderer& renderer = runtime.Service<Renderer>();
-    renderer.SetTarget(target->Framebuffer(), width, height);
-    for (int i = 0; i < frames; ++i)
-        runtime.Frame(1.0f / 60.0f);
-    if (runtime.Headless() || frames <= 0)
-        renderer.RenderFrame();
-    const bool saved = target->SavePng(pngPath);
-    renderer.ReleaseGpu();
+    const std::vector<std::uint8_t> pixels = RenderFrames(runtime, *target, frames);
+    // The context's buffers go before the picture is compressed, so that both are not held at once.
+    target.reset();
+    const bool saved = WritePng(pngPath, width, height, pixels);
     if (!saved)
         Log::Error("Could not write the screenshot " + pngPath);
     return saved;

@@ -24,6 +24,11 @@ public:
     int Height() const { return _height; }
     unsigned Framebuffer() const { return _drawFramebuffer; }
 
+    // The context is current on the thread that made it. To draw on another, the maker calls Release and the
+    // drawing thread MakeCurrent; false when EGL refuses.
+    bool Release() const;
+    bool MakeCurrent() const;
+
     // The picture as RGBA bytes, top row first, alpha forced opaque.
     std::vector<std::uint8_t> ReadPixels() const;
     bool SavePng(const std::string& path) const;
@@ -46,5 +51,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 // to a PNG file. A headless runtime skips its Render stage, so its last frame is drawn once at the end.
 // False, with the reason logged, when no context can be made or the file cannot be written.
 bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath, int width, int height);
+// The same into a target made beforehand (current on this thread), giving the last frame's pixels (top row
+// first) instead of a file. The renderer lets go of its GPU objects after; the target stays.
+std::vector<std::uint8_t> RenderFrames(Runtime& runtime, OffscreenTarget& target, int frames);
 
 }  // namespace platform

@@ -89,7 +89,16 @@ struct PhysicsWorld::Impl {
     std::uint32_t Meets(std::uint32_t layerBits) const;
     void SetHandleLayers(PhysicsHandle& h, std::uint32_t layerBits);
 
-    btDefaultCollisionConfiguration config;
+    // Bullet's pools hold 4096 contact manifolds and as many pair algorithms by default (4.4 MB, all touched when
+    // the world is made); a level meets far fewer pairs, and past a pool Bullet allocates each one on its own.
+    static btDefaultCollisionConstructionInfo Pools()
+    {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{Pools()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

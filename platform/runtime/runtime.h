@@ -45,6 +45,9 @@ struct RuntimeSettings {
     float maxDeltaTime = 0.1f;
     std::uint64_t seed = 1;
     bool headless = true;
+    // Whether sounds go to an audio device; a headless runtime never opens one. Off for an offscreen run that
+    // draws but was asked for no sound.
+    bool sound = true;
 };
 
 // Runs frames. One exists at a time; it owns the world, the routines and the delayed calls, and is the host

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "platform/ui/ui_font.h"
 #include "platform/ui/ui_sprites.h"
@@ -72,7 +75,8 @@ UiAtlas::UiAtlas() : _font(std::make_unique<UiFont>(UiFont::DefaultPath()))
     _height = 64;
     while (_height < used)
         _height *= 2;
-    _pixels.assign(static_cast<std::size_t>(_width * _height * 4), 0);
+    _paintedRows = std::min(_height, (used + 3) / 4 * 4);
+    _pixels.assign(static_cast<std::size_t>(_width) * static_cast<std::size_t>(_paintedRows) * 4, 0);
 
     auto put = [&](const Item& at, int x, int y, const std::uint8_t* rgba) {
         std::copy_n(rgba, 4, &_pixels[static_cast<std::size_t>(((at.y + y) * _width + at.x + x) * 4)]);
@@ -104,6 +108,25 @@ UiAtlas::UiAtlas() : _font(std::make_unique<UiFont>(UiFont::DefaultPath()))
 }
 
 UiAtlas::~UiAtlas() = default;
+
+const std::vector<std::uint8_t>& UiAtlas::Pixels() const
+{
+    std::lock_guard guard(_pixelsLock);
+    // Painting is deterministic: a second atlas lays out and paints the same pictures.
+    if (_pixels.empty())
+        _pixels = std::move(UiAtlas()._pixels);
+    return _pixels;
+}
+
+void UiAtlas::ReleasePixels() const
+{
+    std::lock_guard guard(_pixelsLock);
+    std::vector<std::uint8_t>().swap(_pixels);
+#ifdef __GLIBC__
+    // The allocator keeps a freed block this size for the process unless told to give it back.
+    malloc_trim(0);
+#endif
+}
 
 const AtlasSprite* UiAtlas::Find(std::string_view name) const
 {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,8 @@ struct AtlasSprite {
 };
 
 // The one texture of the UI: every sprite, drawn by code on the CPU with anti-aliased edges, and the glyphs of
-// the UI font. Built once per process on first use, with or without a GPU; the UI painter uploads it.
+// the UI font. Built once per process on first use, with or without a GPU (any thread may be the first); the
+// UI painter uploads it and then lets the CPU copy of its pixels go.
 //
 // Sprites: white, circle, circle_done, ring, rounded_rect, panel, panel_dark, button, coin, lock, check, star,
 // gift, sound_on, sound_off, pause, gear, hand, joystick_base, joystick_knob, confetti_rect, confetti_circle,
@@ -43,10 +45,17 @@ public:
 
     const UiFont& Font() const { return *_font; }
 
+    // The texture's size. Texture coordinates are of this size, a power of two high, so that they are exact.
     int Width() const { return _width; }
     int Height() const { return _height; }
-    // RGBA, premultiplied by alpha, the bottom row first.
-    const std::vector<std::uint8_t>& Pixels() const { return _pixels; }
+    // The rows from the bottom that hold pictures, a multiple of 4 so that two mip levels halve them exactly;
+    // the rows above are transparent and never sampled.
+    int PaintedRows() const { return _paintedRows; }
+    // RGBA of the painted rows, premultiplied by alpha, the bottom row first. Painted again, the same, when they
+    // were released. On one thread at a time; the reference holds until ReleasePixels.
+    const std::vector<std::uint8_t>& Pixels() const;
+    // Frees the CPU copy of the pixels (8 MB), for when a texture holds them.
+    void ReleasePixels() const;
 
     ~UiAtlas();
 
@@ -56,7 +65,9 @@ private:
     std::unique_ptr<UiFont> _font;
     int _width = 0;
     int _height = 0;
-    std::vector<std::uint8_t> _pixels;
+    int _paintedRows = 0;
+    mutable std::mutex _pixelsLock;
+    mutable std::vector<std::uint8_t> _pixels;
 };
 
 }  // namespace platform

@@ -3,7 +3,11 @@
 #include <EGL/egl.h>
 #include <GLES3/gl3.h>
 
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/gl_program.h"
 #include "platform/base/log.h"
@@ -12,6 +16,34 @@
 #include "platform/ui/ui_shaders.h"
 
 namespace platform {
+namespace {
+
+// Levels sampled by the UI; deeper ones would mix neighbouring pictures through the atlas's padding.
+constexpr int MIP_LEVELS = 3;
+
+// The next mip level of an RGBA picture of even width and height: each texel the mean of a 2 x 2 block, taken
+// as the mean of each row's pair and then of the two rows, each rounded half up (a bilinear sample at the
+// block's middle, as a GPU's own mipmap blit gives it).
+std::vector<std::uint8_t> HalvePicture(const std::uint8_t* pixels, int width, int height)
+{
+    const int w = width / 2, h = height / 2;
+    const std::size_t row = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> half(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    std::uint8_t* out = half.data();
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* top = pixels + static_cast<std::size_t>(2 * y) * row;
+        const std::uint8_t* bottom = top + row;
+        for (int x = 0; x < w; ++x, top += 8, bottom += 8)
+            for (int c = 0; c < 4; ++c) {
+                const int upper = (top[c] + top[c + 4] + 1) >> 1;
+                const int lower = (bottom[c] + bottom[c + 4] + 1) >> 1;
+                *out++ = static_cast<std::uint8_t>((upper + lower + 1) >> 1);
+            }
+    }
+    return half;
+}
+
+}  // namespace
 
 struct UiPainter::Gpu {
     EGLContext context = EGL_NO_CONTEXT;
@@ -44,11 +76,25 @@ void UiPainter::Gpu::Make()
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.Width(), atlas.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-        atlas.Pixels().data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    // Deeper levels would mix neighbouring pictures through the padding.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 2);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, MIP_LEVELS - 1);
+    // Only the painted rows are sent; the rest of each level is never sampled. The levels are made here rather
+    // than by glGenerateMipmap, which on a software rasteriser compiles and runs a blit of every level of the
+    // full chain: about a tenth of a second at start.
+    [[maybe_unused]] constexpr int ALIGN = 1 << (MIP_LEVELS - 1);
+    assert(atlas.Width() % ALIGN == 0 && atlas.Height() % ALIGN == 0 && atlas.PaintedRows() % ALIGN == 0);
+    std::vector<std::uint8_t> level;
+    for (int l = 0; l < MIP_LEVELS; ++l) {
+        const int width = atlas.Width() >> l, rows = atlas.PaintedRows() >> l;
+        if (l == 1)
+            level = HalvePicture(atlas.Pixels().data(), atlas.Width(), atlas.PaintedRows());
+        else if (l > 1)
+            level = HalvePicture(level.data(), width * 2, rows * 2);
+        if (l == 0)
+            glTexStorage2D(GL_TEXTURE_2D, MIP_LEVELS, GL_RGBA8, atlas.Width(), atlas.Height());
+        glTexSubImage2D(GL_TEXTURE_2D, l, 0, 0, width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+            l == 0 ? atlas.Pixels().data() : level.data());
+    }
+    atlas.ReleasePixels();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

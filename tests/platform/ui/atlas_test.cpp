@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,16 @@ TEST(UiAtlas, EverySpriteIsDrawnWithSoftEdges)
     EXPECT_EQ(UiAtlas::Get().Find("no_such_sprite"), nullptr);
 }
 
+// The painter lets the CPU copy go once its texture holds it; a later context asks for it again.
+TEST(UiAtlas, PixelsLetGoArePaintedAgainTheSame)
+{
+    const UiAtlas& atlas = UiAtlas::Get();
+    const std::vector<std::uint8_t> before = atlas.Pixels();
+    ASSERT_EQ(before.size(), static_cast<std::size_t>(atlas.Width()) * static_cast<std::size_t>(atlas.PaintedRows()) * 4);
+    atlas.ReleasePixels();
+    EXPECT_EQ(atlas.Pixels(), before);
+}
+
 TEST(UiAtlas, PicturesDoNotOverlapAndStayInsideTheTexture)
 {
     const UiAtlas& atlas = UiAtlas::Get();
@@ -57,6 +69,8 @@ TEST(UiAtlas, PicturesDoNotOverlapAndStayInsideTheTexture)
     for (std::size_t i = 0; i < rects.size(); ++i) {
         EXPECT_GE(rects[i].min.x, 0.0f);
         EXPECT_LE(rects[i].max.y, 1.0f);
+        // Only the painted rows are uploaded.
+        EXPECT_LE(rects[i].max.y * static_cast<float>(atlas.Height()), static_cast<float>(atlas.PaintedRows()));
         for (std::size_t j = i + 1; j < rects.size(); ++j) {
             const bool apart = rects[i].max.x <= rects[j].min.x || rects[j].max.x <= rects[i].min.x ||
                                rects[i].max.y <= rects[j].min.y || rects[j].max.y <= rects[i].min.y;
