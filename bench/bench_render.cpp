@@ -7,20 +7,29 @@
 //
 // Mesa's software driver (llvmpipe) shades vertices inside the draw call, on the caller's thread; a GPU does that
 // work on its own. So that submit_ms measures what this renderer asks of the CPU, not the software GPU, the
-// benchmark runs Mesa's GL thread (mesa_glthread=true) unless the environment says otherwise; driver_thread
-// says which way it ran.
+// benchmark runs Mesa's GL thread (mesa_glthread=true) unless the environment says otherwise: the calls are
+// queued on the calling thread and carried out by the driver's own thread, as a phone's GPU driver does.
+// driver_thread says whether that thread was running (looked up among the process's threads, not taken from the
+// setting), render_mode names the way it ran. build_ms_500 is the median over every measured frame; frame_ms_500,
+// for information, the median whole frame with the wait for the driver and the GPU. submit_ms_500_moving, also for
+// information, is submit_ms_500 while every humanoid moves between frames: nothing of the last frame's instances
+// can be kept then.
 
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_report.h"
 #include "core/core_types.h"
@@ -47,9 +56,35 @@ struct Scene {
     platform::Renderer* renderer = nullptr;
     int renderers = 0;
     int humanoids = 0;
+    std::vector<platform::Transform*> crowd;  // the humanoids' roots
 };
 
 Scene* g_scene = nullptr;
+std::vector<double> g_frameSeconds;  // every measured frame, the wait for the driver included
+std::vector<double> g_buildMilliseconds;  // the renderer's own figure of every measured frame
+platform::Renderer::FrameStats g_stats;   // of the last frame of the still crowd
+
+// Whether Mesa's GL thread runs: its queue's thread is named "<program>:gl0".
+bool DriverThreadRunning()
+{
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name.size() > 4 && name.compare(name.size() - 4, 4, ":gl0") == 0)
+            return true;
+    }
+    return false;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
 
 bool Build(Scene& s)
 {
@@ -98,16 +133,43 @@ bool Build(Scene& s)
     s.renderer->SetTarget(s.target->Framebuffer(), 540, 960);
     s.renderers = static_cast<int>(platform::MeshRenderer::AllEnabled().size());
     for (platform::SceneObject* root : s.runtime->GetWorld().ActiveScene().RootObjects())
-        s.humanoids += root->ActiveInHierarchy() && root->Name().rfind("Humanoid", 0) == 0 ? 1 : 0;
+        if (root->ActiveInHierarchy() && root->Name().rfind("Humanoid", 0) == 0) {
+            ++s.humanoids;
+            s.crowd.push_back(&root->GetTransform());
+        }
     return true;
 }
 
 void RenderFrame500(benchmark::State& state)
 {
     Scene& s = *g_scene;
-    s.renderer->RenderFrame();
+    for (int i = 0; i < 3; ++i)  // the renderer's instance buffers, used in turn, each written once
+        s.renderer->RenderFrame();
     glFinish();
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        s.renderer->RenderFrame();
+        const auto end = std::chrono::steady_clock::now();
+        glFinish();
+        const auto finished = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        g_buildMilliseconds.push_back(s.renderer->LastFrame().buildMilliseconds);
+        g_frameSeconds.push_back(std::chrono::duration<double>(finished - start).count());
+    }
+    g_stats = s.renderer->LastFrame();
+}
+
+// The same frame while the whole crowd walks: before each measured frame every humanoid steps (outside the
+// measured span, as the game's own logic would), so the renderer recomputes every part's matrix and sends every
+// instance again.
+void RenderFrame500Moving(benchmark::State& state)
+{
+    Scene& s = *g_scene;
+    float step = 0.0f;
+    for (auto _ : state) {
+        step = step > 0.0f ? -0.01f : 0.01f;
+        for (platform::Transform* t : s.crowd)
+            t->SetPosition(t->Position() + glm::vec3(step, 0.0f, 0.0f));
         const auto start = std::chrono::steady_clock::now();
         s.renderer->RenderFrame();
         const auto end = std::chrono::steady_clock::now();
@@ -142,7 +204,6 @@ public:
 int main(int argc, char** argv)
 {
     setenv("mesa_glthread", "true", 0);
-    const char* glthread = std::getenv("mesa_glthread");
     // The log stays on (on standard error): a scene that does not load says why.
     platform::RegisterPlatformTypes();
     Pelmora::Core::RegisterCoreTypes();
@@ -153,19 +214,29 @@ int main(int argc, char** argv)
         return bench::ExitCode();
     }
     g_scene = &scene;
+    scene.renderer->RenderFrame();
+    glFinish();
+    const bool driverThread = DriverThreadRunning();
     benchmark::RegisterBenchmark("render_frame_500", RenderFrame500)
         ->UseManualTime()
         ->Iterations(bench::Scaled(20, 3))
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(bench::Scaled(5, 1))
         ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("render_frame_500_moving", RenderFrame500Moving)
+        ->UseManualTime()
+        ->Iterations(bench::Scaled(20, 3))
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(bench::Scaled(3, 1))
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    const platform::Renderer::FrameStats stats = scene.renderer->LastFrame();
-    std::printf("driver_thread: %d\n", glthread && std::string(glthread) == "true" ? 1 : 0);
+    const platform::Renderer::FrameStats stats = g_stats;
+    std::printf("driver_thread: %d\n", driverThread ? 1 : 0);
+    std::printf("render_mode: %s\n", driverThread ? "driver_thread" : "direct");
     std::printf("renderers_500: %d\n", scene.renderers);
     std::printf("instances_drawn_500: %d\n", stats.instancesDrawn);
     std::printf("shadow_casters_500: %d\n", stats.shadowCasters);
@@ -179,7 +250,9 @@ int main(int argc, char** argv)
         why = "no instance was drawn";
     bench::Figure("draw_calls_500", stats.drawCalls, "%.0f", why);
     bench::Figure("submit_ms_500", collector.Get("render_frame_500"), "%.3f", why);
-    bench::Figure("build_ms_500", stats.buildMilliseconds, "%.3f", why);
+    bench::Figure("build_ms_500", Median(g_buildMilliseconds), "%.3f", why);
+    bench::Figure("frame_ms_500", Median(g_frameSeconds) * 1000.0, "%.3f", why);
+    bench::Figure("submit_ms_500_moving", collector.Get("render_frame_500_moving"), "%.3f", why);
     scene.renderer->ReleaseGpu();
     scene.target.reset();
     return bench::ExitCode();

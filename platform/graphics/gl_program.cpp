@@ -2,10 +2,15 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+
 #include "platform/base/log.h"
 
 namespace platform {
 namespace {
+
+// Well under the largest call that Mesa's GL thread queues without waiting (8 KiB with its header in 22.x).
+constexpr std::size_t STREAM_PIECE = 7 * 1024;
 
 GLuint Compile(GLenum stage, const std::string& source, const std::string& owner)
 {
@@ -51,6 +56,25 @@ unsigned int BuildGlProgram(const std::string& vertex, const std::string& fragme
     Log::Error(owner + ": a built-in shader does not link: " + log);
     glDeleteProgram(program);
     return 0;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+void StreamBufferData(unsigned int target, std::size_t bytes, const void* data)
+{
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);
+    if (data)
+        UpdateBufferData(target, 0, bytes, data);
+}
+
+void UpdateBufferData(unsigned int target, std::size_t offset, std::size_t bytes, const void* data)
+{
+    const auto* source = static_cast<const unsigned char*>(data);
+    for (std::size_t done = 0; done < bytes; done += STREAM_PIECE)
+        glBufferSubData(target, static_cast<GLintptr>(offset + done),
+            static_cast<GLsizeiptr>(std::min(STREAM_PIECE, bytes - done)), source + done);
 }
 
 }  // namespace platform

@@ -14,6 +14,12 @@ std::vector<MeshRenderer*>& EnabledRenderers()
     return renderers;
 }
 
+std::vector<const Transform*>& EnabledTransforms()
+{
+    static std::vector<const Transform*> transforms;
+    return transforms;
+}
+
 }  // namespace
 
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
@@ -39,18 +45,23 @@ void MeshRenderer::OnEnable()
 {
     _enabledIndex = EnabledRenderers().size();
     EnabledRenderers().push_back(this);
+    EnabledTransforms().push_back(&GetTransform());
 }
 
 void MeshRenderer::OnDisable()
 {
     auto& list = EnabledRenderers();
+    auto& transforms = EnabledTransforms();
     MeshRenderer* last = list.back();
     list[_enabledIndex] = last;
+    transforms[_enabledIndex] = transforms.back();
     last->_enabledIndex = _enabledIndex;
     list.pop_back();
+    transforms.pop_back();
 }
 
 const std::vector<MeshRenderer*>& MeshRenderer::AllEnabled() { return EnabledRenderers(); }
+const std::vector<const Transform*>& MeshRenderer::AllEnabledTransforms() { return EnabledTransforms(); }
 
 void MeshRenderer::SetMesh(std::string name)
 {

@@ -44,6 +44,9 @@ public:
 
     // Every enabled renderer on an active object; the renderer walks this instead of the scene.
     static const std::vector<MeshRenderer*>& AllEnabled();
+    // The transforms of AllEnabled(), index for index: the renderer reads them without going through each
+    // renderer's object.
+    static const std::vector<const Transform*>& AllEnabledTransforms();
 
 protected:
     void OnEnable() override;

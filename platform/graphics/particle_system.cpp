@@ -66,8 +66,21 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t)
     t.Method("Emit", &ParticleSystem::Emit);
 }
 
+namespace {
+
+std::vector<ParticleSystem*>& EnabledSystems()
+{
+    static std::vector<ParticleSystem*> systems;
+    return systems;
+}
+
+}  // namespace
+
+const std::vector<ParticleSystem*>& ParticleSystem::AllEnabled() { return EnabledSystems(); }
+
 void ParticleSystem::OnEnable()
 {
+    EnabledSystems().push_back(this);
     Runtime::Current().Service<AnimationSystem>().Add(*this);
     if (PlayOnAwake)
         Play();
@@ -75,6 +88,7 @@ void ParticleSystem::OnEnable()
 
 void ParticleSystem::OnDisable()
 {
+    std::erase(EnabledSystems(), this);
     Stop();
     Clear();
     if (auto* system = Runtime::Current().FindService<AnimationSystem>())

@@ -91,6 +91,10 @@ public:
 
     const std::vector<Particle>& Particles() const { return _state.particles; }
 
+    // Every enabled system on an active object, in the order they were enabled; the renderer walks this
+    // instead of the scene.
+    static const std::vector<ParticleSystem*>& AllEnabled();
+
     // Moves the system on by `dt` seconds of game time. The AnimationSystem calls it once a frame.
     void Simulate(float dt) override;
 

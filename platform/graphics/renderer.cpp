@@ -6,6 +6,8 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -71,6 +73,19 @@ std::array<Plane, 6> FrustumPlanes(const glm::mat4& m)
     return planes;
 }
 
+// The renderers and transforms of a frame lie all over the heap and are rarely in the cache by the time the
+// renderer reads them (the driver's threads have been through it since): each one is asked for this many
+// renderers before it is read, so that their loads overlap instead of waiting one after another.
+constexpr std::size_t PREFETCH_AHEAD = 8;
+
+void Prefetch(const void* object, std::size_t bytes)
+{
+    constexpr std::uintptr_t LINE = 64;
+    const auto start = reinterpret_cast<std::uintptr_t>(object);
+    for (std::uintptr_t line = start & ~(LINE - 1); line < start + bytes; line += LINE)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 bool SphereInside(const std::array<Plane, 6>& planes, glm::vec3 centre, float radius)
 {
     for (const Plane& p : planes)
@@ -100,7 +115,13 @@ struct Renderer::Gpu {
     };
 
     GLuint litProgram = 0, shadowProgram = 0, lineProgram = 0;
-    GLuint instanceBuffer = 0;
+    // The instances go to one of a few buffers in turn, so that a frame never writes into the buffer that the
+    // frame before it is still being drawn from (a GPU may still be reading it; a driver would wait or copy).
+    static constexpr std::size_t INSTANCE_BUFFERS = 3;
+    std::array<GLuint, INSTANCE_BUFFERS> instanceBuffers{};
+    std::array<std::vector<InstanceData>, INSTANCE_BUFFERS> sent;  // what each buffer holds
+    std::size_t nextBuffer = 0;
+    GLuint instanceBuffer = 0;  // this frame's
     GLuint shadowFramebuffer = 0, shadowTexture = 0;
     int shadowTextureSize = 0;
     GLuint lineVao = 0, lineBuffer = 0;
@@ -109,7 +130,6 @@ struct Renderer::Gpu {
     std::vector<Group> groups;
     std::vector<InstanceData> upload;
     std::vector<GL::ColoredVertex> immediate;
-    std::vector<ParticleSystem*> particleSystems;
     BodyPoses bodies;
 
     struct LitUniforms {
@@ -133,7 +153,7 @@ struct Renderer::Gpu {
         shadowLightViewProjection = glGetUniformLocation(shadowProgram, "uLightViewProjection");
         lineViewProjection = glGetUniformLocation(lineProgram, "uViewProjection");
 
-        glGenBuffers(1, &instanceBuffer);
+        glGenBuffers(static_cast<GLsizei>(INSTANCE_BUFFERS), instanceBuffers.data());
         glGenVertexArrays(1, &lineVao);
         glGenBuffers(1, &lineBuffer);
         glBindVertexArray(lineVao);
@@ -219,6 +239,43 @@ struct Renderer::Gpu {
         ++drawCalls;
     }
 
+    // Brings the next instance buffer to this frame's upload. Most instances are where they were when that
+    // buffer was last written (still scenery, a crowd that stands), so only the blocks that differ from what it
+    // holds are written; a buffer of another size is given anew.
+    void SendInstances()
+    {
+        const std::size_t slot = nextBuffer;
+        nextBuffer = (nextBuffer + 1) % INSTANCE_BUFFERS;
+        instanceBuffer = instanceBuffers[slot];
+        std::vector<InstanceData>& held = sent[slot];
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+        if (upload.size() != held.size()) {
+            StreamBufferData(GL_ARRAY_BUFFER, upload.size() * sizeof(InstanceData), upload.data());
+        } else {
+            constexpr std::size_t BLOCK = 64;  // instances compared at once: 4 KiB
+            std::size_t runStart = 0, runEnd = 0;  // the changed instances not yet written
+            for (std::size_t first = 0; first < upload.size(); first += BLOCK) {
+                const std::size_t count = std::min(BLOCK, upload.size() - first);
+                if (std::memcmp(&upload[first], &held[first], count * sizeof(InstanceData)) == 0)
+                    continue;
+                if (first != runEnd) {
+                    WriteInstances(runStart, runEnd);
+                    runStart = first;
+                }
+                runEnd = first + count;
+            }
+            WriteInstances(runStart, runEnd);
+        }
+        std::swap(upload, held);
+    }
+
+    void WriteInstances(std::size_t first, std::size_t end)
+    {
+        if (end > first)
+            UpdateBufferData(GL_ARRAY_BUFFER, first * sizeof(InstanceData), (end - first) * sizeof(InstanceData),
+                &upload[first]);
+    }
+
     Group& GroupFor(const Mesh* mesh, bool unlit, bool transparent, bool soft = false)
     {
         for (Group& g : groups)
@@ -243,7 +300,7 @@ struct Renderer::Gpu {
         glDeleteProgram(litProgram);
         glDeleteProgram(shadowProgram);
         glDeleteProgram(lineProgram);
-        glDeleteBuffers(1, &instanceBuffer);
+        glDeleteBuffers(static_cast<GLsizei>(INSTANCE_BUFFERS), instanceBuffers.data());
         glDeleteBuffers(1, &lineBuffer);
         glDeleteVertexArrays(1, &lineVao);
         if (shadowTexture) {
@@ -285,7 +342,7 @@ void Renderer::SetShadowMapSize(int pixels) { _shadowMapSize = std::clamp(pixels
 
 void Renderer::ReleaseGpu()
 {
-    if (_gpu->litProgram || _gpu->instanceBuffer)
+    if (_gpu->litProgram || _gpu->instanceBuffers[0])
         _gpu->Release();
     if (_attached) {
         _runtime.Detach(*this);
@@ -313,7 +370,7 @@ void Renderer::RenderFrame()
     // The overlays first: the UI makes its texture there, and its CPU copy is gone before the renderer's own
     // buffers (the shadow map) are made.
     PrepareOverlays();
-    if (!gpu.instanceBuffer)
+    if (!gpu.instanceBuffers[0])
         gpu.Create();
 
     Camera* camera = Camera::Main();
@@ -393,13 +450,20 @@ void Renderer::RenderFrame()
         g.sorted.clear();
     }
     gpu.bodies.BeginFrame(_runtime.InterpolationFraction());
-    for (MeshRenderer* r : MeshRenderer::AllEnabled()) {
+    const std::vector<MeshRenderer*>& renderers = MeshRenderer::AllEnabled();
+    const std::vector<const Transform*>& transforms = MeshRenderer::AllEnabledTransforms();
+    for (std::size_t i = 0; i < renderers.size(); ++i) {
+        if (i + PREFETCH_AHEAD < renderers.size()) {
+            Prefetch(renderers[i + PREFETCH_AHEAD], sizeof(MeshRenderer));
+            Prefetch(transforms[i + PREFETCH_AHEAD], sizeof(Transform));
+        }
+        MeshRenderer* r = renderers[i];
         const Mesh* mesh = r->GetMesh();
         if (!mesh)
             continue;
         const Material& material = r->SharedMaterial();
         const Shader::Kind kind = material.GetShader().GetKind();
-        glm::mat4 world = r->GetTransform().LocalToWorldMatrix();
+        glm::mat4 world = transforms[i]->LocalToWorldMatrix();
         gpu.bodies.Apply(*r, world);
         const glm::vec3 centre(world[3]);
         const float scale = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
@@ -426,16 +490,7 @@ void Renderer::RenderFrame()
     // Particles: camera-facing quads of their colour, unlit and blended, drawn as soft round spots.
     const Mesh* quad = Mesh::Find("quad");
     const glm::mat3 facing = glm::mat3_cast(camera->GetTransform().Rotation());
-    // Found by their registry entry rather than by dynamic_cast: this walks every live object each frame.
-    const TypeInfo& particleType = TypeOf<ParticleSystem>();
-    gpu.particleSystems.clear();
-    World::Current().ForEachLiveObject([&](const SceneObject& o) {
-        if (o.ActiveInHierarchy())
-            for (const auto& component : o.Components())
-                if (&component->Type() == &particleType)
-                    gpu.particleSystems.push_back(static_cast<ParticleSystem*>(component.get()));
-    });
-    for (ParticleSystem* system : gpu.particleSystems) {
+    for (ParticleSystem* system : ParticleSystem::AllEnabled()) {
         if (!system->IsActiveAndEnabled() || system->Particles().empty())
             continue;
         Gpu::Group& group = gpu.GroupFor(quad, true, true, true);
@@ -469,9 +524,7 @@ void Renderer::RenderFrame()
     }
     _stats.buildMilliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
-    glBindBuffer(GL_ARRAY_BUFFER, gpu.instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.upload.size() * sizeof(InstanceData)),
-        gpu.upload.empty() ? nullptr : gpu.upload.data(), GL_STREAM_DRAW);
+    gpu.SendInstances();
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -593,8 +646,7 @@ void Renderer::RenderFrame()
         glUniformMatrix4fv(gpu.lineViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
         glBindVertexArray(gpu.lineVao);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.lineBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gpu.immediate.size() * sizeof(GL::ColoredVertex)),
-            gpu.immediate.data(), GL_STREAM_DRAW);
+        StreamBufferData(GL_ARRAY_BUFFER, gpu.immediate.size() * sizeof(GL::ColoredVertex), gpu.immediate.data());
         glDisable(GL_CULL_FACE);
         for (const Range& r : ranges) {
             if (r.depthTest) {

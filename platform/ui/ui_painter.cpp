@@ -179,8 +179,7 @@ bool UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth,
     glBindVertexArray(_gpu->vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, _gpu->vertexBuffer);
     const auto& vertices = mesh.Vertices();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data(),
-        GL_STREAM_DRAW);
+    StreamBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(UiVertex), vertices.data());
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

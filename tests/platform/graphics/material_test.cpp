@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/graphics/mesh_renderer.h"
 #include "platform/scene/scene_object.h"
 #include "platform/scene/world.h"
@@ -64,4 +66,23 @@ TEST(Material, AuthoredColourWrittenThroughTheRegistryPicksTheMatchingSharedMate
     ASSERT_NE(field, nullptr);
     *static_cast<Color*>(field->address(&r)) = Color{0.5f, 0.5f, 0.5f, 1.0f};
     EXPECT_EQ(r.SharedMaterial().GetColor(), (Color{0.5f, 0.5f, 0.5f, 1.0f}));
+}
+
+TEST(MeshRenderer, TheEnabledTransformsAreTheEnabledRenderersOwnIndexForIndex)
+{
+    rolvand::testing::TestWorld world;
+    std::vector<MeshRenderer*> made;
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        made.push_back(&MakeEnemy(name, Color::White()));
+    made[1]->SetEnabled(false);       // from the middle
+    made[4]->Owner().SetActive(false);  // the last
+    platform::DestroyImmediate(made[0]->Owner());
+    made[1]->SetEnabled(true);
+
+    const auto& renderers = MeshRenderer::AllEnabled();
+    const auto& transforms = MeshRenderer::AllEnabledTransforms();
+    ASSERT_EQ(renderers.size(), 3u);
+    ASSERT_EQ(transforms.size(), renderers.size());
+    for (std::size_t i = 0; i < renderers.size(); ++i)
+        EXPECT_EQ(transforms[i], &renderers[i]->GetTransform()) << renderers[i]->Owner().Name();
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/camera.h"
 #include "platform/graphics/gl.h"
@@ -186,6 +187,37 @@ TEST_F(OffscreenRender, HundredsOfObjectsOfOneMeshTakeOneDrawPerPass)
     EXPECT_EQ(stats.drawCalls, 4);
     EXPECT_EQ(stats.instancesDrawn, 301) << "the box behind the camera is culled";
     (void)camera;
+}
+
+TEST_F(OffscreenRender, AFrameAfterSomeObjectsChangedShowsWhatAFreshRendererShows)
+{
+    platform::Camera& camera = SmallScene();
+    platform::DestroyImmediate(*platform::FindObject("Box"));
+    std::vector<platform::MeshRenderer*> crates;
+    for (int i = 0; i < 300; ++i)
+        crates.push_back(&Prop("Crate", "box", {(i % 20 - 10) * 0.25f, 0.1f, (i / 20) * 0.25f}, glm::vec3(0.2f),
+            Color{0.3f, 0.4f, 0.5f, 1.0f}));
+    platform::Renderer& renderer = Draw();
+    const std::vector<std::uint8_t> before = _pixels;
+    for (int i = 0; i < 4; ++i)
+        Draw();  // every instance buffer has been written at least once
+
+    // Changes far apart in the instances (the first, a middle and the last crate), the count unchanged, over two
+    // frames: the second frame's buffer has seen neither.
+    crates[0]->GetTransform().SetPosition({-2.5f, 1.5f, 0.0f});
+    crates[150]->MaterialInstance().SetColor(Color{0.9f, 0.9f, 0.1f, 1.0f});
+    Draw();
+    crates[299]->GetTransform().SetPosition({2.0f, 1.5f, 2.0f});
+    crates[299]->GetTransform().SetLocalScale(glm::vec3(0.6f));
+    Draw();
+    const std::vector<std::uint8_t> kept = _pixels;
+    EXPECT_NE(kept, before);
+    const Rgb moved = At(camera.WorldToScreenPoint({2.0f, 1.5f, 2.0f}));
+    EXPECT_GT(moved.b, moved.r + 20) << "the last crate is drawn where it went";
+
+    renderer.ReleaseGpu();
+    Draw();
+    EXPECT_EQ(kept, _pixels) << "the changed frame differs from one drawn from nothing";
 }
 
 TEST_F(OffscreenRender, ParticlesAreDrawnAsCameraFacingQuadsOfTheirColour)

@@ -239,3 +239,21 @@ TEST(ParticleSystem, SameSeedGivesTheSameParticles)
     EXPECT_EQ(run(7), run(7));
     EXPECT_NE(run(7), run(8));
 }
+
+TEST(ParticleSystem, TheEnabledListHoldsTheSystemsOnActiveObjectsInTheOrderTheyCameOn)
+{
+    rolvand::testing::TestWorld world(FRAME);
+    ParticleSystem& a = Quiet("A");
+    ParticleSystem& b = Quiet("B");
+    ParticleSystem& c = Quiet("C");
+    using List = std::vector<ParticleSystem*>;
+    EXPECT_EQ(ParticleSystem::AllEnabled(), (List{&a, &b, &c}));
+    a.SetEnabled(false);
+    b.Owner().SetActive(false);
+    EXPECT_EQ(ParticleSystem::AllEnabled(), (List{&c}));
+    b.Owner().SetActive(true);
+    a.SetEnabled(true);
+    EXPECT_EQ(ParticleSystem::AllEnabled(), (List{&c, &b, &a}));
+    platform::DestroyImmediate(b.Owner());
+    EXPECT_EQ(ParticleSystem::AllEnabled(), (List{&c, &a}));
+}
