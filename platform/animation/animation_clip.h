@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ struct AnimationClip {
     float length = 0.0f;  // seconds; the last key's time unless the file says otherwise
     bool relative = false;
     std::vector<ClipTrack> tracks;
+    // The key times of every track when all of them have their keys at the very same times (as a clip baked
+    // at a fixed rate has), so that a sample finds its keys once for all tracks; empty otherwise. Set by
+    // FindSharedKeyTimes, which the library calls on each clip it loads; code that makes or changes tracks
+    // calls it again (or leaves the list empty) before the clip is played.
+    std::vector<float> sharedKeyTimes;
+
+    void FindSharedKeyTimes();
 };
 
 // Where a property of a part ends up: positions and scales in `vector`, rotations in `rotation`.
@@ -45,5 +53,28 @@ struct ChannelValue {
 
 // The value of `track` at `time` on a part whose rest value is `rest`.
 ChannelValue SampleTrack(const AnimationClip& clip, const ClipTrack& track, float time, const ChannelValue& rest);
+// The same from the track's value `v` at that time (what ClipTrack::Evaluate gave).
+ChannelValue ApplyTrackValue(const AnimationClip& clip, const ClipTrack& track, glm::vec3 v, const ChannelValue& rest);
+
+// Where `time` falls among the keys at `times` (increasing, at least one), as ClipTrack::Evaluate finds it.
+struct KeySpan {
+    enum Kind : std::uint8_t { First, Last, Between } kind = First;
+    std::uint32_t next = 0;  // Between: the key after `time`; the one before is next - 1
+    float fraction = 0.0f;   // Between: of the way from the key before to the next (none when they coincide)
+    bool blend = false;      // Between: the two keys are apart in time, so the value is mixed by `fraction`
+
+    static KeySpan Find(const std::vector<float>& times, float time);
+    // The value of `track` (keyed at the times this span was found among) there.
+    glm::vec3 Value(const ClipTrack& track) const;
+};
+
+// Transform::EulerToQuat, with the turns about axes whose angle is zero left out: the same rotation, the
+// same components but for the sign of some that are zero.
+glm::quat EulerRotation(glm::vec3 degrees);
+
+// Samples every track of a clip with shared key times at `time` (within the clip) into out[trackChannels[i]],
+// each on its part's rest value rest[trackChannels[i]]: what SampleTrack gives track by track.
+void SampleSharedKeys(const AnimationClip& clip, float time, const std::vector<int>& trackChannels,
+    const std::vector<ChannelValue>& rest, std::vector<ChannelValue>& out);
 
 }  // namespace platform

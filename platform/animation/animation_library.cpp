@@ -225,6 +225,7 @@ std::shared_ptr<AnimationClip> ReadClip(const Json& j, const std::string& path, 
             r.Error(trackPath, "animates nothing (give position, rotation or scale)");
     }
     clip->length = lastKey;
+    clip->FindSharedKeyTimes();
     if (j.contains("length")) {
         float length = 0.0f;
         if (r.Number(j["length"], Reader::Join(path, "length"), length, 0.0f))

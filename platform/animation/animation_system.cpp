@@ -24,8 +24,20 @@ void AnimationSystem::RunStage(FrameStage stage)
 void AnimationSystem::Advance(float dt)
 {
     _advancing = true;
-    for (Animator* a : _animators)
-        a->Advance(dt);
+    // Each animator, its lists and its parts lie apart in memory: while one is advanced, those of the next few
+    // are on their way, each a stage further along (the animator itself, its lists, its parts' handles, its
+    // parts) for the one after.
+    constexpr std::size_t AHEAD = Animator::PREFETCH_STAGES + 1;
+    const std::size_t count = _animators.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + AHEAD < count)
+            for (std::size_t offset = 0; offset < sizeof(Animator); offset += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(_animators[i + AHEAD]) + offset, 0);
+        for (std::size_t stage = 0; stage < Animator::PREFETCH_STAGES; ++stage)
+            if (const std::size_t next = i + AHEAD - 1 - stage; next < count)
+                _animators[next]->Prefetch(static_cast<int>(stage));
+        _animators[i]->Advance(dt);
+    }
     for (Simulation* s : _simulations)
         s->Simulate(dt);
     _advancing = false;

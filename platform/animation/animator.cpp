@@ -386,6 +386,49 @@ void Animator::Advance(float dt)
     WritePose();
 }
 
+namespace {
+
+// Asks for the cache lines of `size` bytes at `at`, for writing when `write`.
+void PrefetchRange(const void* at, std::size_t size, bool write)
+{
+    const char* p = static_cast<const char*>(at);
+    for (std::size_t offset = 0; offset < size; offset += 64) {
+        if (write)
+            __builtin_prefetch(p + offset, 1);
+        else
+            __builtin_prefetch(p + offset, 0);
+    }
+}
+
+}  // namespace
+
+void Animator::Prefetch(int stage) const
+{
+    if (!_bound)
+        return;
+    switch (stage) {
+    case 0:
+        PrefetchRange(_parts.data(), _parts.size() * sizeof(PartChannels), false);
+        PrefetchRange(_partChannels.data(), _partChannels.size() * sizeof(std::uint32_t), false);
+        PrefetchRange(_rest.data(), _rest.size() * sizeof(ChannelValue), false);
+        PrefetchRange(_values.data(), _values.size() * sizeof(float), false);
+        PrefetchRange(_to.data(), _to.size() * sizeof(ChannelValue), true);
+        break;
+    case 1: {
+        const auto& slots = detail::ObjectSlots();
+        for (const PartChannels& part : _parts)
+            if (const std::uint32_t index = part.target.Id().index; index < slots.size())
+                __builtin_prefetch(&slots[index], 0);
+        break;
+    }
+    default:
+        for (const PartChannels& part : _parts)
+            if (const Transform* t = part.target.Get())
+                PrefetchRange(t, sizeof(Transform), true);
+        break;
+    }
+}
+
 void Animator::SampleState(int state, float time, std::vector<ChannelValue>& out) const
 {
     out = _rest;
@@ -403,9 +446,15 @@ void Animator::SampleState(int state, float time, std::vector<ChannelValue>& out
             t = std::clamp(time, 0.0f, length);
         }
     }
-    for (std::size_t i = 0; i < s.clip->tracks.size(); ++i) {
+    const AnimationClip& clip = *s.clip;
+    if (!clip.sharedKeyTimes.empty()) {
+        // Every track is keyed at the same times: the keys around `t` are found once.
+        SampleSharedKeys(clip, t, s.trackChannels, _rest, out);
+        return;
+    }
+    for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
         const auto channel = static_cast<std::size_t>(s.trackChannels[i]);
-        out[channel] = SampleTrack(*s.clip, s.clip->tracks[i], t, _rest[channel]);
+        out[channel] = SampleTrack(clip, clip.tracks[i], t, _rest[channel]);
     }
 }
 

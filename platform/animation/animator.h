@@ -82,6 +82,12 @@ public:
     // Moves the state machine on by `dt` seconds of game time and writes the pose. The AnimationSystem calls
     // it once a frame.
     void Advance(float dt);
+    // Hints to the processor that Advance will soon touch this animator's pose and parts, so that the memory
+    // of one animator is fetched while others are being advanced; it changes nothing. Each stage reads what
+    // the one before asked for: 0 asks for the animator's own lists, 1 for the handles of the parts they
+    // name, 2 for the parts themselves.
+    static constexpr int PREFETCH_STAGES = 3;
+    void Prefetch(int stage) const;
 
 private:
     void OnEnable() override;

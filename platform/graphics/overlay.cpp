@@ -30,6 +30,13 @@ void RemoveOverlayPainter(OverlayPainter& painter)
     std::erase_if(Painters(), [&](const auto& entry) { return entry.second == &painter; });
 }
 
+void PrepareOverlays()
+{
+    const auto painters = Painters();
+    for (const auto& [order, painter] : painters)
+        painter->PrepareOverlay();
+}
+
 void ReleaseOverlaysGpu()
 {
     const auto painters = Painters();

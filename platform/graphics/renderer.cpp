@@ -368,6 +368,9 @@ void Renderer::RenderFrame()
         GL::Clear();
         return;  // minimised
     }
+    // The overlays first: the UI makes its texture there, and its CPU copy is gone before the renderer's own
+    // buffers (the shadow map) are made.
+    PrepareOverlays();
     if (!gpu.instanceBuffers[0])
         gpu.Create();
 

@@ -148,6 +148,17 @@ void UiPainter::Release()
     *_gpu = Gpu{};
 }
 
+void UiPainter::Prepare()
+{
+    // Made here, before the frame's own buffers, rather than at the first draw: the atlas's CPU pixels are
+    // then let go before those buffers are taken, and the two are never held at once. No GL query: one would
+    // make this call wait for the driver to take in everything sent before it.
+    if (_gpu->made && eglGetCurrentContext() != _gpu->context)
+        *_gpu = Gpu{};
+    if (!_gpu->made && eglGetCurrentContext() != EGL_NO_CONTEXT)
+        _gpu->Make();
+}
+
 bool UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight)
 {
     // Another context: the old objects are not ours to touch here. No GL query: one would make this call wait

@@ -202,6 +202,7 @@ void UiSystem::BuildMesh(UiMesh& mesh) const
             e.graphic->Populate(mesh, e.geometry, e.group.alpha);
 }
 
+void UiSystem::PrepareOverlay() { _painter->Prepare(); }
 void UiSystem::ReleaseOverlayGpu() { _painter->Release(); }
 
 void UiSystem::PaintOverlay(int framebufferWidth, int framebufferHeight)

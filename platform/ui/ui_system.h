@@ -67,6 +67,7 @@ public:
     void BuildMesh(UiMesh& mesh) const;
 
     void RunStage(FrameStage) override {}
+    void PrepareOverlay() override;
     void ReleaseOverlayGpu() override;
     void PaintOverlay(int framebufferWidth, int framebufferHeight) override;
     int LastDrawCalls() const override { return _drawCalls; }
