@@ -79,6 +79,13 @@ public:
     std::uint64_t Version() const { return _version + (_parent ? _parent->Version() : 0); }
     // Moves on with every change of any transform, so that a service can skip its scan when nothing moved.
     static std::uint64_t ChangeCount();
+    // Moves on with every change of a transform that carries, or has below it, a component physics follows:
+    // the world poses physics reads can only have moved when this has.
+    static std::uint64_t PhysicsChangeCount();
+    // Physics follows a component on this transform: it and its ancestors count their changes from now on.
+    // The mark stays (a transform that no longer carries physics only costs a needless sync).
+    void MarkPhysicsFollowed();
+    bool CarriesPhysics() const { return _carriesPhysics; }
 
     // Euler conversions with this runtime's order.
     static glm::quat EulerToQuat(glm::vec3 degrees);
@@ -91,6 +98,8 @@ private:
     void MarkDirty();
     void MarkSubtreeDirty();
     void UpdateWorld() const;
+    // After this transform was linked under a parent: the parent's chain learns about the physics below.
+    void NoteLinked();
 
     glm::vec3 _localPosition{0.0f};
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -103,6 +112,7 @@ private:
     mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 _lossyScale{1.0f};
     mutable bool _dirty = true;
+    bool _carriesPhysics = false;  // set on it and every ancestor of a transform physics follows
     std::uint64_t _version = 0;
 };
 
