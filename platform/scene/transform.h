@@ -103,6 +103,10 @@ private:
     mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 _lossyScale{1.0f};
     mutable bool _dirty = true;
+    // WorldToLocalMatrix's inverse of _world, kept while the world matrix holds: children placed in world
+    // space (an agent's chaser under its pool) read it every move. Marked stale wherever _dirty is set.
+    mutable glm::mat4 _worldInverse{1.0f};
+    mutable bool _inverseStale = true;
     std::uint64_t _version = 0;
 };
 
