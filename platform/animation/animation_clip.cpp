@@ -24,8 +24,7 @@ glm::vec3 ClipTrack::Evaluate(float time) const
 
 void AnimationClip::FindSharedKeyTimes()
 {
-    for (SampledKeys& sampled : sampleCache)
-        sampled.filled = false;
+    sampleCache.Clear();
     sharedKeyTimes.clear();
     if (tracks.empty())
         return;
@@ -97,11 +96,12 @@ namespace {
 // The tracks' values at `time` before rest values are applied, from the clip's cache or sampled into it.
 const std::vector<ChannelValue>& SampledValues(const AnimationClip& clip, float time)
 {
-    for (const AnimationClip::SampledKeys& sampled : clip.sampleCache)
+    AnimationClip::SampleCache& cache = clip.sampleCache;
+    for (const AnimationClip::SampledKeys& sampled : cache.entries)
         if (sampled.filled && sampled.time == time)
             return sampled.values;
-    AnimationClip::SampledKeys& sampled = clip.sampleCache[clip.sampleCacheNext];
-    clip.sampleCacheNext = (clip.sampleCacheNext + 1) % AnimationClip::SAMPLE_CACHE_SIZE;
+    AnimationClip::SampledKeys& sampled = cache.entries[cache.next];
+    cache.next = (cache.next + 1) % AnimationClip::SampleCache::SIZE;
     const KeySpan span = KeySpan::Find(clip.sharedKeyTimes, time);
     sampled.values.resize(clip.tracks.size());
     for (std::size_t i = 0; i < clip.tracks.size(); ++i) {

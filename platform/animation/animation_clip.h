@@ -56,14 +56,31 @@ struct AnimationClip {
     // of the same rig that play the clip in step (a crowd spawned together) then share one sampling per
     // frame. A pure function of the tracks and the time, so a hit gives what sampling again would; cleared by
     // FindSharedKeyTimes. Animators are advanced on their runtime's thread, which is the one thread sampling.
+    // A copy starts with an empty cache: its tracks may be changed next.
     struct SampledKeys {
         float time = 0.0f;
         bool filled = false;
         std::vector<ChannelValue> values;  // per track
     };
-    static constexpr std::size_t SAMPLE_CACHE_SIZE = 4;
-    mutable std::array<SampledKeys, SAMPLE_CACHE_SIZE> sampleCache;
-    mutable std::uint32_t sampleCacheNext = 0;
+    struct SampleCache {
+        static constexpr std::size_t SIZE = 4;
+        std::array<SampledKeys, SIZE> entries;
+        std::uint32_t next = 0;  // the entry a miss fills
+
+        SampleCache() = default;
+        SampleCache(const SampleCache&) {}
+        SampleCache& operator=(const SampleCache&)
+        {
+            Clear();
+            return *this;
+        }
+        void Clear()
+        {
+            for (SampledKeys& entry : entries)
+                entry.filled = false;
+        }
+    };
+    mutable SampleCache sampleCache;
 };
 
 // The value of `track` at `time` on a part whose rest value is `rest`.
