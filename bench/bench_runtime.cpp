@@ -58,6 +58,20 @@ struct World {
     }
 };
 
+// Both sides of the dispatch figure run on this one world: the same behaviours at the same addresses, so the
+// figure does not move with where the allocator happened to put a second world's objects. Any other benchmark
+// lets it go first (one runtime at a time).
+std::unique_ptr<World> g_dispatchWorld;
+
+World& DispatchWorld()
+{
+    if (!g_dispatchWorld)
+        g_dispatchWorld = std::make_unique<World>(BEHAVIOURS);
+    return *g_dispatchWorld;
+}
+
+void ReleaseDispatchWorld() { g_dispatchWorld.reset(); }
+
 // Refuses a figure whose two sides did not do the same work: every behaviour stepped once per frame on each.
 void CheckSteps(benchmark::State& state, std::uint64_t before)
 {
@@ -68,7 +82,7 @@ void CheckSteps(benchmark::State& state, std::uint64_t before)
 
 void FrameThroughRuntime(benchmark::State& state)
 {
-    World world(BEHAVIOURS);
+    World& world = DispatchWorld();
     const std::uint64_t before = g_steps;
     for (auto _ : state)
         world.runtime->Frame(FRAME_TIME);
@@ -78,7 +92,7 @@ void FrameThroughRuntime(benchmark::State& state)
 // The baseline: the same hook on the same objects, through a plain loop of virtual calls.
 void FrameAsPlainLoop(benchmark::State& state)
 {
-    World world(BEHAVIOURS);
+    World& world = DispatchWorld();
     const std::vector<platform::Behaviour*> behaviours(world.counters.begin(), world.counters.end());
     const std::uint64_t before = g_steps;
     for (auto _ : state)
@@ -97,6 +111,7 @@ class Host final : public platform::Behaviour {};
 
 void FrameWithRoutines(benchmark::State& state)
 {
+    ReleaseDispatchWorld();
     World world(0);
     Host& host = platform::SceneObject::Create("host").AddComponent<Host>();
     for (int i = 0; i < state.range(0); ++i)
@@ -113,7 +128,7 @@ constexpr int UI_IMAGES_PER_PANEL = 10;
 const glm::vec2 UI_POINTER{60.0f, 60.0f};
 
 struct UiScreen {
-    World world{0};
+    World world{(ReleaseDispatchWorld(), 0)};
     platform::UiSystem* ui = nullptr;
     platform::Component* expected = nullptr;
 
@@ -221,6 +236,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
+    ReleaseDispatchWorld();
     benchmark::Shutdown();
 
     const double runtimeNs = collector.Get("frame_runtime");

@@ -53,6 +53,9 @@ struct Collider::Internal : PhysicsHandle {
     enum class Place { None, Own, Compound };
 
     ObjectId id;
+    // The component itself while `alive`: it tells the world when it goes, so the world follows it without
+    // looking its id up on every pass.
+    Collider* component = nullptr;
     // Order of first enabling in this world: unlike ids, whose slots are reused, it repeats from run to run.
     std::uint64_t serial = 0;
     bool alive = true;     // the component exists
@@ -69,6 +72,7 @@ struct Collider::Internal : PhysicsHandle {
 
 struct Rigidbody::Internal : PhysicsHandle {
     ObjectId id;
+    Rigidbody* component = nullptr;  // as a collider's: valid while `alive`
     bool alive = true;
     bool pending = false;
     bool inWorld = false;    // taking part: enabled on an active object
@@ -77,6 +81,9 @@ struct Rigidbody::Internal : PhysicsHandle {
     bool compoundDirty = false;
     bool touched = false;    // in the world's list of bodies to finish after a flush
     bool kinematic = false;  // as the Bullet body stands
+    // Its trigger colliders' objects no longer stand where the body does (it moved, or they did on it).
+    bool triggersStale = true;
+    int appliedConstraints = -1;  // the freeze flags as Bullet has them
     std::uint64_t version = ~0ull;
     std::unique_ptr<btRigidBody> rigid;
     std::unique_ptr<btCompoundShape> compound;
@@ -113,6 +120,15 @@ struct Joint::Internal {
     btTransform frameA = btTransform::getIdentity();
     btTransform frameB = btTransform::getIdentity();
 };
+
+// What a query's broadphase filter needs of an object, kept on its broadphase proxy (whose group and mask
+// Bullet leaves to us: our own filter decides the pairs) so that a ray reads no more than the proxy it
+// passes: the group holds the handle's layer bits, the mask these flags. Set as the object enters the
+// world; everything that changes a handle's layers or flags takes the object out and puts it back.
+enum ProxyFlags : int { PROXY_SHELL = 1, PROXY_TRIGGER = 2 };
+
+inline int ProxyGroup(const PhysicsHandle& h) { return static_cast<int>(h.layerBits); }
+inline int ProxyMask(const PhysicsHandle& h) { return (h.isShell ? PROXY_SHELL : 0) | (h.isTrigger ? PROXY_TRIGGER : 0); }
 
 inline btVector3 ToBt(glm::vec3 v) { return {v.x, v.y, v.z}; }
 inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }

@@ -33,10 +33,10 @@ Collider* Reportable(const Collider::Internal* c, std::uint32_t mask)
 
 bool ProxyWanted(const btBroadphaseProxy* proxy, std::uint32_t mask, bool hitTriggers)
 {
-    const PhysicsHandle* h = HandleOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (!h || h->isShell || (h->isTrigger && !hitTriggers))
+    const int flags = proxy->m_collisionFilterMask;
+    if ((flags & PROXY_SHELL) || ((flags & PROXY_TRIGGER) && !hitTriggers))
         return false;
-    return (h->layerBits & mask) != 0;
+    return (static_cast<std::uint32_t>(proxy->m_collisionFilterGroup) & mask) != 0;
 }
 
 struct RayCallback final : btCollisionWorld::ClosestRayResultCallback {

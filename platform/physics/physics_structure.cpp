@@ -108,14 +108,16 @@ void PhysicsWorld::Impl::Resolve(Collider::Internal& c)
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     c.object->setCollisionFlags(flags);
     c.object->setWorldTransform(body ? BodyPose(*body) * c.localToBody : pose);
-    if (body)
+    if (body) {
         body->triggers.push_back(&c);
+        body->triggersStale = true;
+    }
     AddOwnObject(c);
 }
 
 void PhysicsWorld::Impl::AddOwnObject(Collider::Internal& c)
 {
-    world.addCollisionObject(c.object.get(), -1, -1);
+    world.addCollisionObject(c.object.get(), ProxyGroup(c), ProxyMask(c));
     // A trigger that follows a body stays awake so that it meets static colliders, which sleep.
     c.object->forceActivationState(c.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     world.updateSingleAabb(c.object.get());
@@ -188,7 +190,7 @@ void PhysicsWorld::Impl::AddBody(Rigidbody::Internal& b)
     b.inWorld = true;
     if (b.isShell && b.kinematic)
         return;  // nothing to integrate and nothing to meet: its triggers do the meeting
-    world.addRigidBody(b.rigid.get(), -1, -1);
+    world.addRigidBody(b.rigid.get(), ProxyGroup(b), ProxyMask(b));
     b.inBullet = true;
     jointsDirty = true;
     if (b.kinematic)
@@ -263,8 +265,11 @@ void PhysicsWorld::Impl::UpdateMass(Rigidbody::Internal& b, Rigidbody& rb)
 void PhysicsWorld::Impl::ApplySettings(Rigidbody::Internal& b, Rigidbody& rb)
 {
     const int k = rb._constraints;
-    b.rigid->setLinearFactor(Factors(k & FreezePositionX, k & FreezePositionY, k & FreezePositionZ));
-    b.rigid->setAngularFactor(Factors(k & FreezeRotationX, k & FreezeRotationY, k & FreezeRotationZ));
+    if (k != b.appliedConstraints) {
+        b.appliedConstraints = k;
+        b.rigid->setLinearFactor(Factors(k & FreezePositionX, k & FreezePositionY, k & FreezePositionZ));
+        b.rigid->setAngularFactor(Factors(k & FreezeRotationX, k & FreezeRotationY, k & FreezeRotationZ));
+    }
     if (rb._isKinematic != b.kinematic) {
         // Bullet asks for a body to leave the world while it changes between kinematic and dynamic.
         const bool wasIn = b.inWorld;

@@ -45,8 +45,9 @@ void PhysicsWorld::Impl::Sync(bool step)
         Rigidbody::Internal& b = *bodies[i];
         if (b.compoundDirty)
             RebuildCompound(b);
-        if (b.triggers.empty())
+        if (b.triggers.empty() || !b.triggersStale)
             continue;
+        b.triggersStale = false;
         const btTransform pose = b.rigid->getWorldTransform();
         for (Collider::Internal* c : b.triggers) {
             c->object->setWorldTransform(pose * c->localToBody);
@@ -80,6 +81,7 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody::Internal& b, bool step)
         b.version = t.Version();
         const btTransform pose = PoseOf(t);
         b.rigid->setWorldTransform(pose);
+        b.triggersStale = true;
         if (!step && b.inBullet)
             world.updateSingleAabb(b.rigid.get());  // a step updates the bounds of what is awake itself
         if (!b.kinematic) {
@@ -165,6 +167,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
     if (NearlyEqual(local, c.localToBody))
         return;
     c.localToBody = local;
+    c.body->triggersStale = true;
     if (c.place != Collider::Internal::Place::Compound || c.body->compoundDirty)
         return;
     if (c.body->direct || !c.body->compound) {
@@ -228,6 +231,7 @@ void PhysicsWorld::Impl::WriteBack()
             continue;
         b.previousPosition = b.currentPosition;
         b.previousRotation = b.currentRotation;
+        b.triggersStale = true;  // the step may have moved it, even into its sleep
         if (b.rigid->getActivationState() == ISLAND_SLEEPING)
             continue;
         const btTransform& pose = b.rigid->getWorldTransform();

@@ -98,6 +98,7 @@ Collider::Internal& PhysicsWorld::Impl::ColliderOf(Collider& collider)
     if (!collider._internal) {
         auto made = std::make_unique<Collider::Internal>();
         made->id = collider.Id();
+        made->component = &collider;
         made->serial = nextSerial++;
         collider._internal = made.get();
         colliders.push_back(std::move(made));
@@ -111,6 +112,7 @@ Rigidbody::Internal& PhysicsWorld::Impl::BodyOf(Rigidbody& rb)
         auto made = std::make_unique<Rigidbody::Internal>();
         Rigidbody::Internal& b = *made;
         b.id = rb.Id();
+        b.component = &rb;
         b.isBody = true;
         b.isShell = true;
         b.body = &b;

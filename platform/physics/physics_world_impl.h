@@ -156,12 +156,12 @@ inline bool NearlyEqual(const btTransform& a, const btTransform& b)
 
 inline Collider* ResolveCollider(const Collider::Internal& c)
 {
-    return c.alive ? static_cast<Collider*>(Object::Resolve(c.id)) : nullptr;
+    return c.alive ? c.component : nullptr;
 }
 
 inline Rigidbody* ResolveBody(const Rigidbody::Internal& b)
 {
-    return b.alive ? static_cast<Rigidbody*>(Object::Resolve(b.id)) : nullptr;
+    return b.alive ? b.component : nullptr;
 }
 
 // Collider shapes (physics_shapes.cpp): the authored values of a collider at a world scale, and the Bullet shape

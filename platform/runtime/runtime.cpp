@@ -79,7 +79,7 @@ void Runtime::AddActive(Behaviour& b)
             continue;
         b._stepHookIndex[h] = static_cast<std::uint32_t>(_hookLists[h].items.size());
         b._stepHooksListed |= bit;
-        _hookLists[h].items.push_back(&b);
+        _hookLists[h].items.push_back({&b, b._started});
     }
     if (!b._started)
         _pendingStart.push_back(b.Id());
@@ -91,7 +91,7 @@ void Runtime::DropStepHook(Behaviour& b, StepHook hook)
     const auto bit = static_cast<std::uint8_t>(1u << h);
     b._stepHooksEmpty |= bit;
     if (b._stepHooksListed & bit) {
-        _hookLists[h].items[b._stepHookIndex[h]] = nullptr;
+        _hookLists[h].items[b._stepHookIndex[h]] = {};
         _hookLists[h].holes = true;
         b._stepHooksListed &= static_cast<std::uint8_t>(~bit);
     }
@@ -107,7 +107,7 @@ void Runtime::RemoveActive(Behaviour& b)
     _activeHasHoles = true;
     for (std::size_t h = 0; h < _hookLists.size(); ++h)
         if (b._stepHooksListed & (1u << h)) {
-            _hookLists[h].items[b._stepHookIndex[h]] = nullptr;
+            _hookLists[h].items[b._stepHookIndex[h]] = {};
             _hookLists[h].holes = true;
         }
     b._stepHooksListed = 0;
@@ -133,10 +133,10 @@ void Runtime::RunStepHook(StepHook hook)
     HookList& list = _hookLists[h];
     if (list.holes) {
         std::size_t out = 0;
-        for (Behaviour* b : list.items)
-            if (b) {
-                b->_stepHookIndex[h] = static_cast<std::uint32_t>(out);
-                list.items[out++] = b;
+        for (const HookEntry& e : list.items)
+            if (e.behaviour) {
+                e.behaviour->_stepHookIndex[h] = static_cast<std::uint32_t>(out);
+                list.items[out++] = e;
             }
         list.items.resize(out);
         list.holes = false;
@@ -145,9 +145,10 @@ void Runtime::RunStepHook(StepHook hook)
     // ones not started yet.
     const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = list.items[i];
-        if (!b || !b->_started)
+        const HookEntry e = list.items[i];
+        if (!e.started || !e.behaviour)
             continue;
+        Behaviour* b = e.behaviour;
         switch (hook) {
         case StepHook::PhysicsStep: BehaviourHooks::PhysicsStep(*b); break;
         case StepHook::Frame: BehaviourHooks::Frame(*b); break;
@@ -240,6 +241,10 @@ void Runtime::StartPending()
         auto* b = static_cast<Behaviour*>(Object::Resolve(_pendingStart[i]));
         if (b && b->_inActiveList && !b->_started) {
             b->_started = true;
+            // Marked before OnStart runs: it may switch the behaviour off and on, which moves its entries.
+            for (std::size_t h = 0; h < _hookLists.size(); ++h)
+                if (b->_stepHooksListed & (1u << h))
+                    _hookLists[h].items[b->_stepHookIndex[h]].started = true;
             BehaviourHooks::Start(*b);
         }
     }

@@ -134,9 +134,15 @@ private:
     std::vector<ObjectId> _pendingStart;
     bool _activeHasHoles = false;
     std::uint64_t _activeVersion = 0;
-    // The same behaviours, for each step hook only those whose type overrides it; holes as above.
+    // The same behaviours, for each step hook only those whose type overrides it; holes as above. Each entry
+    // carries whether its behaviour has started, so that a pass over the list reads the behaviour itself only
+    // to call it.
+    struct HookEntry {
+        Behaviour* behaviour = nullptr;
+        bool started = false;
+    };
     struct HookList {
-        std::vector<Behaviour*> items;
+        std::vector<HookEntry> items;
         bool holes = false;
     };
     std::array<HookList, static_cast<std::size_t>(StepHook::Count)> _hookLists;

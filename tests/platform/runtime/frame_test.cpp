@@ -50,6 +50,33 @@ protected:
 
 class NoStep : public Behaviour {};
 
+// Switches itself off and on from its own OnStart, which lists it again while it starts.
+class RestartsInStart : public Behaviour {
+protected:
+    void OnStart() override
+    {
+        SetEnabled(false);
+        SetEnabled(true);
+    }
+    void OnFrame() override { g_calls.push_back("F " + Owner().Name()); }
+};
+
+// Makes an object with every step hook from inside its first frame step.
+class SpawnsInFrame : public Behaviour {
+protected:
+    void OnFrame() override
+    {
+        g_calls.push_back("F " + Owner().Name());
+        if (!_spawned) {
+            _spawned = true;
+            SceneObject::Create("late").AddComponent<EveryStep>();
+        }
+    }
+
+private:
+    bool _spawned = false;
+};
+
 std::vector<std::string> StepAndTakeCalls(TestWorld& world)
 {
     g_calls.clear();
@@ -84,6 +111,20 @@ TEST(Frame, StepHooksRunInTheOrderTheBehavioursBecameActiveThroughDisablingAndDe
     a.Owner().SetActive(true);
     DestroyImmediate(d.Owner());
     EXPECT_EQ(StepAndTakeCalls(world), (Calls{"P c", "F c", "F a", "L b", "L c"}));
+}
+
+TEST(Frame, ABehaviourStepsOnlyOnceStartedEvenWhenItSwitchesItselfOffAndOnWhileStarting)
+{
+    using Calls = std::vector<std::string>;
+    TestWorld world(0.02f);
+    SceneObject::Create("r").AddComponent<RestartsInStart>();
+    SceneObject::Create("s").AddComponent<SpawnsInFrame>();
+    // r is listed again behind s by its own OnStart and still steps this frame; "late", made during the frame
+    // step, is not started yet, so it gets no late step either.
+    EXPECT_EQ(StepAndTakeCalls(world), (Calls{"F s", "F r"}));
+    // Its first physics step comes before it starts; from its start on it takes the rest.
+    EXPECT_EQ(StepAndTakeCalls(world), (Calls{"F s", "F r", "F late", "L late"}));
+    EXPECT_EQ(StepAndTakeCalls(world), (Calls{"P late", "F s", "F r", "F late", "L late"}));
 }
 
 TEST(Frame, FixedStepsFollowGameTimeAndASlowFrameIsCapped)
