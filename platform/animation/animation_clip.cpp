@@ -129,7 +129,6 @@ void SampleSharedKeys(const AnimationClip& clip, float time, const std::vector<i
         const ChannelValue& r = rest[channel];
         const ChannelValue& v = values[i];
         ChannelValue& o = out[channel];
-        o = r;
         switch (clip.tracks[i].property) {
         case ClipProperty::Position:
             o.vector = clip.relative ? r.vector + v.vector : v.vector;

@@ -105,7 +105,8 @@ struct KeySpan {
 glm::quat EulerRotation(glm::vec3 degrees);
 
 // Samples every track of a clip with shared key times at `time` (within the clip) into out[trackChannels[i]],
-// each on its part's rest value rest[trackChannels[i]]: what SampleTrack gives track by track.
+// each on its part's rest value rest[trackChannels[i]]: what SampleTrack gives track by track. `out` holds the
+// rest values already (as a pose starts from them); only the property each track moves is written.
 void SampleSharedKeys(const AnimationClip& clip, float time, const std::vector<int>& trackChannels,
     const std::vector<ChannelValue>& rest, std::vector<ChannelValue>& out);
 

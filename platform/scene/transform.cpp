@@ -122,11 +122,13 @@ const glm::mat4& Transform::LocalToWorldMatrix() const
 glm::mat4 Transform::WorldToLocalMatrix() const
 {
     const glm::mat4& world = LocalToWorldMatrix();
+    if (!_worldInverse)
+        _worldInverse = std::make_unique<glm::mat4>();
     if (_inverseStale) {
-        _worldInverse = glm::inverse(world);
+        *_worldInverse = glm::inverse(world);
         _inverseStale = false;
     }
-    return _worldInverse;
+    return *_worldInverse;
 }
 
 glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorldMatrix()[3]); }
