@@ -275,6 +275,30 @@ std::vector<std::uint8_t> OffscreenTarget::ReadPixels() const
     return ReadFramebufferPixels(_resolveFramebuffer, _width, _height);
 }
 
+std::vector<std::uint8_t> OffscreenTarget::ReadLastPixels()
+{
+    // The frame finished first, so that nothing still to be drawn holds the depth buffer.
+    glFinish();
+    glBindFramebuffer(GL_FRAMEBUFFER, _drawFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, 0);
+    glDeleteRenderbuffers(1, &_depthBuffer);
+    _depthBuffer = 0;
+    // The driver lets go of a deleted buffer's memory only once the framebuffer it drew into is no longer its
+    // own: one drawing call into another (a pixel of the resolve buffer, which the blit overwrites) makes it so.
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, _resolveFramebuffer);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor)
+        glDisable(GL_SCISSOR_TEST);
+    glFinish();
+    return ReadPixels();
+}
+
 bool OffscreenTarget::SavePng(const std::string& path) const { return WritePng(path, _width, _height, ReadPixels()); }
 
 std::vector<std::uint8_t> RenderFrames(Runtime& runtime, OffscreenTarget& target, int frames)
@@ -285,8 +309,10 @@ std::vector<std::uint8_t> RenderFrames(Runtime& runtime, OffscreenTarget& target
         runtime.Frame(1.0f / 60.0f);
     if (runtime.Headless() || frames <= 0)
         renderer.RenderFrame();
-    std::vector<std::uint8_t> pixels = target.ReadPixels();
+    // The renderer's objects (the shadow map the largest) go before the picture is read, so that the driver can
+    // let go of them with the depth buffer.
     renderer.ReleaseGpu();
+    std::vector<std::uint8_t> pixels = target.ReadLastPixels();
     return pixels;
 }
 

@@ -31,6 +31,9 @@ public:
 
     // The picture as RGBA bytes, top row first, alpha forced opaque.
     std::vector<std::uint8_t> ReadPixels() const;
+    // The same for the last time: the depth buffer goes first, so that the read-back's buffers are not held on
+    // top of it. Nothing is drawn into the target after this.
+    std::vector<std::uint8_t> ReadLastPixels();
     bool SavePng(const std::string& path) const;
 
 private:
@@ -52,7 +55,8 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 // False, with the reason logged, when no context can be made or the file cannot be written.
 bool RenderFramesToPng(Runtime& runtime, int frames, const std::string& pngPath, int width, int height);
 // The same into a target made beforehand (current on this thread), giving the last frame's pixels (top row
-// first) instead of a file. The renderer lets go of its GPU objects after; the target stays.
+// first) instead of a file. The renderer lets go of its GPU objects after; the target stays, its depth buffer
+// gone (see ReadLastPixels).
 std::vector<std::uint8_t> RenderFrames(Runtime& runtime, OffscreenTarget& target, int frames);
 
 }  // namespace platform

@@ -367,9 +367,11 @@ void Renderer::RenderFrame()
         GL::Clear();
         return;  // minimised
     }
+    // The overlays first: the UI makes its texture there, and its CPU copy is gone before the renderer's own
+    // buffers (the shadow map) are made.
+    PrepareOverlays();
     if (!gpu.instanceBuffers[0])
         gpu.Create();
-    PrepareOverlays();
 
     Camera* camera = Camera::Main();
     if (!camera && !Camera::AllEnabled().empty())

@@ -144,6 +144,12 @@ void UiPainter::Prepare()
     if (_gpu->made && eglGetCurrentContext() == _gpu->context && !_gpu->failed &&
         (!glIsProgram(_gpu->program) || !glIsTexture(_gpu->texture)))
         *_gpu = Gpu{};
+    // Made here, before the frame's own buffers, rather than at the first draw: the atlas's CPU pixels are
+    // then let go before those buffers are taken, and the two are never held at once.
+    if (_gpu->made && eglGetCurrentContext() != _gpu->context)
+        *_gpu = Gpu{};
+    if (!_gpu->made && eglGetCurrentContext() != EGL_NO_CONTEXT)
+        _gpu->Make();
 }
 
 bool UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight)

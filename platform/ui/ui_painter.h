@@ -22,8 +22,9 @@ public:
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;
 
-    // Checks that its GPU objects still exist in the current context; call it before the frame's drawing is
-    // sent (the renderer's overlay preparation does), as the check waits for the driver.
+    // Checks that its GPU objects still exist in the current context, and makes them when they do not; call it
+    // before the frame's drawing is sent (the renderer's overlay preparation does), as the check waits for the
+    // driver.
     void Prepare();
     // `screen`: the size the mesh's pixel positions refer to, stretched over the framebuffer.
     // Whether it drew (false when its GPU objects could not be made).
