@@ -13,7 +13,10 @@
 // setting), render_mode names the way it ran. build_ms_500 is the median over every measured frame; frame_ms_500,
 // for information, the median whole frame with the wait for the driver and the GPU. submit_ms_500_moving, also for
 // information, is submit_ms_500 while every humanoid moves between frames: nothing of the last frame's instances
-// can be kept then.
+// can be kept then; build_ms_500_moving is its build_ms. submit_ms_500_nowait, for information, is the render call's time when frames follow each
+// other as in the game's own loop, without waiting for the driver in between: NOWAIT_FRAMES frames back to back,
+// the wait only after the last, each frame's call timed. A call that makes the driver catch up (a GL query)
+// shows there as the whole previous frame's work.
 
 #include <benchmark/benchmark.h>
 
@@ -62,6 +65,7 @@ struct Scene {
 Scene* g_scene = nullptr;
 std::vector<double> g_frameSeconds;  // every measured frame, the wait for the driver included
 std::vector<double> g_buildMilliseconds;  // the renderer's own figure of every measured frame
+std::vector<double> g_buildMovingMilliseconds;  // the same while the crowd moves
 platform::Renderer::FrameStats g_stats;   // of the last frame of the still crowd
 
 // Whether Mesa's GL thread runs: its queue's thread is named "<program>:gl0".
@@ -175,6 +179,25 @@ void RenderFrame500Moving(benchmark::State& state)
         const auto end = std::chrono::steady_clock::now();
         glFinish();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        g_buildMovingMilliseconds.push_back(s.renderer->LastFrame().buildMilliseconds);
+    }
+}
+
+// Frames submitted back to back, as the game's loop does with no wait between them.
+constexpr int NOWAIT_FRAMES = 4;
+
+void RenderFrame500NoWait(benchmark::State& state)
+{
+    Scene& s = *g_scene;
+    for (auto _ : state) {
+        double seconds = 0.0;
+        for (int i = 0; i < NOWAIT_FRAMES; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            s.renderer->RenderFrame();
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        glFinish();
+        state.SetIterationTime(seconds / NOWAIT_FRAMES);
     }
 }
 
@@ -229,6 +252,12 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->Repetitions(bench::Scaled(3, 1))
         ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("render_frame_500_nowait", RenderFrame500NoWait)
+        ->UseManualTime()
+        ->Iterations(bench::Scaled(10, 2))
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(bench::Scaled(3, 1))
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -253,6 +282,8 @@ int main(int argc, char** argv)
     bench::Figure("build_ms_500", Median(g_buildMilliseconds), "%.3f", why);
     bench::Figure("frame_ms_500", Median(g_frameSeconds) * 1000.0, "%.3f", why);
     bench::Figure("submit_ms_500_moving", collector.Get("render_frame_500_moving"), "%.3f", why);
+    bench::Figure("build_ms_500_moving", Median(g_buildMovingMilliseconds), "%.3f", why);
+    bench::Figure("submit_ms_500_nowait", collector.Get("render_frame_500_nowait"), "%.3f", why);
     scene.renderer->ReleaseGpu();
     scene.target.reset();
     return bench::ExitCode();

@@ -37,6 +37,13 @@ void PrepareOverlays()
         painter->PrepareOverlay();
 }
 
+void ReleaseOverlaysGpu()
+{
+    const auto painters = Painters();
+    for (const auto& [order, painter] : painters)
+        painter->ReleaseOverlayGpu();
+}
+
 int PaintOverlays(int framebufferWidth, int framebufferHeight)
 {
     const auto painters = Painters();

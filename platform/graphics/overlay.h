@@ -10,8 +10,11 @@ namespace platform {
 class OverlayPainter {
 public:
     virtual ~OverlayPainter() = default;
-    // At the start of the frame's rendering, before anything is drawn: the place for checks that query GL.
+    // At the start of the frame's rendering, before anything is drawn. No GL query here either.
     virtual void PrepareOverlay() {}
+    // The renderer is letting go of its context's objects (its ReleaseGpu), that context still current: GL
+    // objects made in it are freed now, and made anew when painting next.
+    virtual void ReleaseOverlayGpu() {}
     virtual void PaintOverlay(int framebufferWidth, int framebufferHeight) = 0;
     // How many draw calls the last PaintOverlay made, for the renderer's frame figures.
     virtual int LastDrawCalls() const { return 0; }
@@ -20,6 +23,7 @@ public:
 void AddOverlayPainter(OverlayPainter& painter, int order);
 void RemoveOverlayPainter(OverlayPainter& painter);
 void PrepareOverlays();
+void ReleaseOverlaysGpu();
 // Calls every painter in order and returns their draw calls; the renderer calls this.
 int PaintOverlays(int framebufferWidth, int framebufferHeight);
 

@@ -344,6 +344,7 @@ void Renderer::ReleaseGpu()
 {
     if (_gpu->litProgram || _gpu->instanceBuffers[0])
         _gpu->Release();
+    ReleaseOverlaysGpu();
     if (_attached) {
         _runtime.Detach(*this);
         GL::SetRecording(false);

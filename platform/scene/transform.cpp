@@ -99,14 +99,21 @@ void Transform::UpdateWorld() const
 {
     if (!_dirty)
         return;
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), _localPosition) * glm::mat4_cast(_localRotation);
-    local = glm::scale(local, _localScale);
+    // translate * rotate * scale, written out: the rotation's columns scaled, the position as the last column.
+    // Every world matrix is affine (its bottom row 0 0 0 1), so the product with the parent's leaves out the
+    // terms that would only add zeros; the sums keep the order of a full product, and so its exact values.
+    const glm::mat3 rotation = glm::mat3_cast(_localRotation);
+    const glm::vec3 x = rotation[0] * _localScale.x, y = rotation[1] * _localScale.y, z = rotation[2] * _localScale.z;
     if (_parent) {
-        _world = _parent->LocalToWorldMatrix() * local;
+        const glm::mat4& p = _parent->LocalToWorldMatrix();
+        _world[0] = p[0] * x.x + p[1] * x.y + p[2] * x.z;
+        _world[1] = p[0] * y.x + p[1] * y.y + p[2] * y.z;
+        _world[2] = p[0] * z.x + p[1] * z.y + p[2] * z.z;
+        _world[3] = p[0] * _localPosition.x + p[1] * _localPosition.y + p[2] * _localPosition.z + p[3];
         _worldRotation = glm::normalize(_parent->Rotation() * _localRotation);
         _lossyScale = _parent->LossyScale() * _localScale;
     } else {
-        _world = local;
+        _world = glm::mat4(glm::vec4(x, 0.0f), glm::vec4(y, 0.0f), glm::vec4(z, 0.0f), glm::vec4(_localPosition, 1.0f));
         _worldRotation = _localRotation;
         _lossyScale = _localScale;
     }

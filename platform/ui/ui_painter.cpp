@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct UiPainter::Gpu {
     GLuint texture = 0;
     GLuint vertexArray = 0;
     GLuint vertexBuffer = 0;
+    // What the vertex buffer holds: a frame whose triangles are the same sends nothing. Sending them again
+    // while the driver still draws the frame before would queue the whole buffer behind that frame's work.
+    std::vector<UiVertex> sent;
 
     void Make();
     void Delete();
@@ -137,15 +141,18 @@ UiPainter::~UiPainter()
         _gpu->Delete();
 }
 
+void UiPainter::Release()
+{
+    if (_gpu->made && _gpu->context != EGL_NO_CONTEXT && eglGetCurrentContext() == _gpu->context)
+        _gpu->Delete();
+    *_gpu = Gpu{};
+}
+
 void UiPainter::Prepare()
 {
-    // A context made anew at the old one's address: the old objects are gone with it. Asking the driver waits
-    // for it to take in everything sent so far, which costs nothing here, before the frame's drawing.
-    if (_gpu->made && eglGetCurrentContext() == _gpu->context && !_gpu->failed &&
-        (!glIsProgram(_gpu->program) || !glIsTexture(_gpu->texture)))
-        *_gpu = Gpu{};
     // Made here, before the frame's own buffers, rather than at the first draw: the atlas's CPU pixels are
-    // then let go before those buffers are taken, and the two are never held at once.
+    // then let go before those buffers are taken, and the two are never held at once. No GL query: one would
+    // make this call wait for the driver to take in everything sent before it.
     if (_gpu->made && eglGetCurrentContext() != _gpu->context)
         *_gpu = Gpu{};
     if (!_gpu->made && eglGetCurrentContext() != EGL_NO_CONTEXT)
@@ -179,7 +186,12 @@ bool UiPainter::Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth,
     glBindVertexArray(_gpu->vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, _gpu->vertexBuffer);
     const auto& vertices = mesh.Vertices();
-    StreamBufferData(GL_ARRAY_BUFFER, vertices.size() * sizeof(UiVertex), vertices.data());
+    const std::size_t bytes = vertices.size() * sizeof(UiVertex);
+    if (vertices.size() != _gpu->sent.size() ||
+        (bytes != 0 && std::memcmp(vertices.data(), _gpu->sent.data(), bytes) != 0)) {
+        StreamBufferData(GL_ARRAY_BUFFER, bytes, vertices.data());
+        _gpu->sent = vertices;
+    }
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -22,10 +22,14 @@ public:
     UiPainter(const UiPainter&) = delete;
     UiPainter& operator=(const UiPainter&) = delete;
 
-    // Checks that its GPU objects still exist in the current context, and makes them when they do not; call it
-    // before the frame's drawing is sent (the renderer's overlay preparation does), as the check waits for the
-    // driver.
+    // Makes its GPU objects in the current context when it has none there yet; call it before the frame's
+    // drawing is sent (the renderer's overlay preparation does).
     void Prepare();
+    // Frees its GPU objects when their context is current, else forgets them; the next Prepare or Draw makes
+    // them anew. Call it before their context goes (the renderer's ReleaseGpu does, through the overlay hook):
+    // a context made later at the same address is a new one, which the painter cannot tell by itself without
+    // asking the driver, and such a question waits for the driver to take in everything sent before it.
+    void Release();
     // `screen`: the size the mesh's pixel positions refer to, stretched over the framebuffer.
     // Whether it drew (false when its GPU objects could not be made).
     bool Draw(const UiMesh& mesh, glm::vec2 screen, int framebufferWidth, int framebufferHeight);

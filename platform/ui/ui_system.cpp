@@ -203,6 +203,7 @@ void UiSystem::BuildMesh(UiMesh& mesh) const
 }
 
 void UiSystem::PrepareOverlay() { _painter->Prepare(); }
+void UiSystem::ReleaseOverlayGpu() { _painter->Release(); }
 
 void UiSystem::PaintOverlay(int framebufferWidth, int framebufferHeight)
 {

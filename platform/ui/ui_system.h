@@ -68,6 +68,7 @@ public:
 
     void RunStage(FrameStage) override {}
     void PrepareOverlay() override;
+    void ReleaseOverlayGpu() override;
     void PaintOverlay(int framebufferWidth, int framebufferHeight) override;
     int LastDrawCalls() const override { return _drawCalls; }
 

@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,60 @@ TEST(UiPainter, DrawsTextGlyphsInItsColour)
     // The stem of a huge capital İ crosses the middle of the screen; the corners stay black.
     ExpectColor(shot.At(270, 480), {255, 255, 0}, "stem");
     ExpectColor(shot.At(5, 5), {0, 0, 0}, "corner");
+}
+
+// Frames drawn one after another in one context keep what the UI's triangles were; whatever changes between
+// frames must still show, and a second context later (the renderer let go of the first) draws the UI anew.
+TEST(UiPainter, EachFrameShowsTheUiAsItIsThenAcrossFramesAndContexts)
+{
+    UiWorld ui;
+    platform::Image& back = ui.AddImage("Back", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+    back.Color = {1, 0, 0, 1};
+    platform::Image& box = ui.AddImage("Box", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {200, 200}});
+    box.Color = {0, 0, 1, 1};
+
+    std::string error;
+    auto target = platform::OffscreenTarget::Create(540, 960, error);
+    if (!target)
+        GTEST_SKIP() << "no offscreen GL context on this machine";
+    platform::Renderer& renderer = ui.Runtime().Service<platform::Renderer>();
+    renderer.SetTarget(target->Framebuffer(), 540, 960);
+    std::vector<std::uint8_t> pixels;
+    const auto frame = [&] {
+        ui.Step();
+        renderer.RenderFrame();
+        pixels = target->ReadPixels();
+    };
+    // At (x, y) from the bottom-left, as the UI measures.
+    const auto at = [&](int x, int y) {
+        const std::size_t i = (static_cast<std::size_t>(960 - 1 - y) * 540 + x) * 4;
+        return glm::ivec3{pixels[i], pixels[i + 1], pixels[i + 2]};
+    };
+    frame();
+    ExpectColor(at(50, 50), {0, 0, 255}, "first frame: the box");
+    frame();
+    ExpectColor(at(50, 50), {0, 0, 255}, "unchanged frame: the box");
+    ExpectColor(at(300, 480), {255, 0, 0}, "unchanged frame: the backdrop");
+    // The same triangles in another colour.
+    back.Color = {0, 1, 0, 1};
+    frame();
+    ExpectColor(at(300, 480), {0, 255, 0}, "after a colour change");
+    // Fewer triangles, then the box again.
+    box.Owner().SetActive(false);
+    frame();
+    ExpectColor(at(50, 50), {0, 255, 0}, "the box hidden");
+    box.Owner().SetActive(true);
+    frame();
+    ExpectColor(at(50, 50), {0, 0, 255}, "the box shown again");
+    renderer.ReleaseGpu();
+    target.reset();
+
+    // A new context, perhaps where the first one was: the UI as it is now.
+    back.Color = {1, 1, 0, 1};
+    Snapshot shot(ui, 540, 960);
+    ASSERT_TRUE(shot.Available());
+    ExpectColor(shot.At(300, 480), {255, 255, 0}, "second context: the backdrop");
+    ExpectColor(shot.At(50, 50), {0, 0, 255}, "second context: the box");
 }
 
 }  // namespace
