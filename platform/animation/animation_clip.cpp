@@ -24,6 +24,7 @@ glm::vec3 ClipTrack::Evaluate(float time) const
 
 void AnimationClip::FindSharedKeyTimes()
 {
+    sampleCache.Clear();
     sharedKeyTimes.clear();
     if (tracks.empty())
         return;
@@ -90,13 +91,55 @@ glm::quat EulerRotation(glm::vec3 degrees)
     return q;
 }
 
+namespace {
+
+// The tracks' values at `time` before rest values are applied, from the clip's cache or sampled into it.
+const std::vector<ChannelValue>& SampledValues(const AnimationClip& clip, float time)
+{
+    AnimationClip::SampleCache& cache = clip.sampleCache;
+    for (const AnimationClip::SampledKeys& sampled : cache.entries)
+        if (sampled.filled && sampled.time == time)
+            return sampled.values;
+    AnimationClip::SampledKeys& sampled = cache.entries[cache.next];
+    cache.next = (cache.next + 1) % AnimationClip::SampleCache::SIZE;
+    const KeySpan span = KeySpan::Find(clip.sharedKeyTimes, time);
+    sampled.values.resize(clip.tracks.size());
+    for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
+        const ClipTrack& track = clip.tracks[i];
+        const glm::vec3 v = span.Value(track);
+        if (track.property == ClipProperty::Rotation)
+            sampled.values[i].rotation = EulerRotation(v);
+        else
+            sampled.values[i].vector = v;
+    }
+    sampled.time = time;
+    sampled.filled = true;
+    return sampled.values;
+}
+
+}  // namespace
+
 void SampleSharedKeys(const AnimationClip& clip, float time, const std::vector<int>& trackChannels,
     const std::vector<ChannelValue>& rest, std::vector<ChannelValue>& out)
 {
-    const KeySpan span = KeySpan::Find(clip.sharedKeyTimes, time);
+    // ApplyTrackValue's steps, on values whose rotations are quaternions already.
+    const std::vector<ChannelValue>& values = SampledValues(clip, time);
     for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
         const auto channel = static_cast<std::size_t>(trackChannels[i]);
-        out[channel] = ApplyTrackValue(clip, clip.tracks[i], span.Value(clip.tracks[i]), rest[channel]);
+        const ChannelValue& r = rest[channel];
+        const ChannelValue& v = values[i];
+        ChannelValue& o = out[channel];
+        switch (clip.tracks[i].property) {
+        case ClipProperty::Position:
+            o.vector = clip.relative ? r.vector + v.vector : v.vector;
+            break;
+        case ClipProperty::Scale:
+            o.vector = clip.relative ? r.vector * v.vector : v.vector;
+            break;
+        case ClipProperty::Rotation:
+            o.rotation = clip.relative ? r.rotation * v.rotation : v.rotation;
+            break;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +11,12 @@
 namespace platform {
 
 enum class ClipProperty : std::uint8_t { Position, Rotation, Scale };
+
+// Where a property of a part ends up: positions and scales in `vector`, rotations in `rotation`.
+struct ChannelValue {
+    glm::vec3 vector{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+};
 
 // One animated property of one transform, found by its path under the animator's object ("Body/ArmL";
 // an empty path is the animator's own object).
@@ -43,12 +50,37 @@ struct AnimationClip {
     std::vector<float> sharedKeyTimes;
 
     void FindSharedKeyTimes();
-};
 
-// Where a property of a part ends up: positions and scales in `vector`, rotations in `rotation`.
-struct ChannelValue {
-    glm::vec3 vector{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    // What SampleSharedKeys found at the last few times it was asked for, before any part's rest value was
+    // applied: per track, the value between the keys (rotations already turned into quaternions). Animators
+    // of the same rig that play the clip in step (a crowd spawned together) then share one sampling per
+    // frame. A pure function of the tracks and the time, so a hit gives what sampling again would; cleared by
+    // FindSharedKeyTimes. Animators are advanced on their runtime's thread, which is the one thread sampling.
+    // A copy starts with an empty cache: its tracks may be changed next.
+    struct SampledKeys {
+        float time = 0.0f;
+        bool filled = false;
+        std::vector<ChannelValue> values;  // per track
+    };
+    struct SampleCache {
+        static constexpr std::size_t SIZE = 4;
+        std::array<SampledKeys, SIZE> entries;
+        std::uint32_t next = 0;  // the entry a miss fills
+
+        SampleCache() = default;
+        SampleCache(const SampleCache&) {}
+        SampleCache& operator=(const SampleCache&)
+        {
+            Clear();
+            return *this;
+        }
+        void Clear()
+        {
+            for (SampledKeys& entry : entries)
+                entry.filled = false;
+        }
+    };
+    mutable SampleCache sampleCache;
 };
 
 // The value of `track` at `time` on a part whose rest value is `rest`.
@@ -73,7 +105,8 @@ struct KeySpan {
 glm::quat EulerRotation(glm::vec3 degrees);
 
 // Samples every track of a clip with shared key times at `time` (within the clip) into out[trackChannels[i]],
-// each on its part's rest value rest[trackChannels[i]]: what SampleTrack gives track by track.
+// each on its part's rest value rest[trackChannels[i]]: what SampleTrack gives track by track. `out` holds the
+// rest values already (as a pose starts from them); only the property each track moves is written.
 void SampleSharedKeys(const AnimationClip& clip, float time, const std::vector<int>& trackChannels,
     const std::vector<ChannelValue>& rest, std::vector<ChannelValue>& out);
 

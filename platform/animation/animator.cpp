@@ -173,7 +173,7 @@ void Animator::Bind()
         PartChannels part{_targets[i], static_cast<std::uint32_t>(_partChannels.size()), 0};
         for (std::size_t k = i; k < channels.size(); ++k)
             if (_targets[k].Get() == t) {
-                _partChannels.push_back(static_cast<std::uint32_t>(k));
+                _partChannels.push_back({static_cast<std::uint32_t>(k), channels[k].property});
                 ++part.count;
             }
         _parts.push_back(part);
@@ -409,7 +409,7 @@ void Animator::Prefetch(int stage) const
     switch (stage) {
     case 0:
         PrefetchRange(_parts.data(), _parts.size() * sizeof(PartChannels), false);
-        PrefetchRange(_partChannels.data(), _partChannels.size() * sizeof(std::uint32_t), false);
+        PrefetchRange(_partChannels.data(), _partChannels.size() * sizeof(PartChannel), false);
         PrefetchRange(_rest.data(), _rest.size() * sizeof(ChannelValue), false);
         PrefetchRange(_values.data(), _values.size() * sizeof(float), false);
         PrefetchRange(_to.data(), _to.size() * sizeof(ChannelValue), true);
@@ -480,16 +480,15 @@ void Animator::WritePose()
 
 void Animator::ApplyPose()
 {
-    const auto& channels = _controller->channels;
     for (const PartChannels& part : _parts) {
         Transform* t = part.target.Get();
         if (!t)
             continue;
         for (std::uint32_t n = 0; n < part.count; ++n) {
-            const std::uint32_t i = _partChannels[part.first + n];
-            const ChannelValue& v = _pose[i];
+            const PartChannel& channel = _partChannels[part.first + n];
+            const ChannelValue& v = _pose[channel.index];
             // Unchanged values are not written, so a still pose does not mark the hierarchy moved every frame.
-            switch (channels[i].property) {
+            switch (channel.property) {
             case ClipProperty::Position:
                 if (t->LocalPosition() != v.vector)
                     t->SetLocalPosition(v.vector);

@@ -134,7 +134,13 @@ private:
         std::uint32_t count = 0;
     };
     std::vector<PartChannels> _parts;
-    std::vector<std::uint32_t> _partChannels;
+    // A channel of a part: its index and the property it sets, kept here so that writing a pose does not
+    // read the controller's channel list.
+    struct PartChannel {
+        std::uint32_t index = 0;
+        ClipProperty property = ClipProperty::Position;
+    };
+    std::vector<PartChannel> _partChannels;
     std::vector<ChannelValue> _rest;
     std::vector<ChannelValue> _pose;  // what was written last
     std::vector<ChannelValue> _from;

@@ -27,12 +27,6 @@ ObjectId Allocate(Object* object)
 
 }  // namespace
 
-std::vector<detail::ObjectSlot>& detail::ObjectSlots()
-{
-    static std::vector<ObjectSlot> slots(1);
-    return slots;
-}
-
 Object::Object() : _id(Allocate(this)) {}
 
 Object::Object(const Object&) : _id(Allocate(this)) {}

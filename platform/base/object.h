@@ -41,8 +41,12 @@ struct ObjectSlot {
     std::uint32_t generation = 1;
 };
 
-// Slot 0 is never used, so a zero id is the null id.
-std::vector<ObjectSlot>& ObjectSlots();
+// Slot 0 is never used, so a zero id is the null id. Inline: every Ref lookup goes through it.
+inline std::vector<ObjectSlot>& ObjectSlots()
+{
+    static std::vector<ObjectSlot> slots(1);
+    return slots;
+}
 
 }  // namespace detail
 

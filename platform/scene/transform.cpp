@@ -110,6 +110,7 @@ void Transform::MarkSubtreeDirty()
     if (_dirty)
         return;  // a dirty transform's subtree is dirty already
     _dirty = true;
+    _inverseStale = true;
     for (Transform* child : _children)
         child->MarkSubtreeDirty();
 }
@@ -145,7 +146,17 @@ const glm::mat4& Transform::LocalToWorldMatrix() const
     return _world;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const
+{
+    const glm::mat4& world = LocalToWorldMatrix();
+    if (!_worldInverse)
+        _worldInverse = std::make_unique<glm::mat4>();
+    if (_inverseStale) {
+        *_worldInverse = glm::inverse(world);
+        _inverseStale = false;
+    }
+    return *_worldInverse;
+}
 
 glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorldMatrix()[3]); }
 

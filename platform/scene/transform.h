@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -113,6 +114,11 @@ private:
     mutable glm::vec3 _lossyScale{1.0f};
     mutable bool _dirty = true;
     bool _carriesPhysics = false;  // set on it and every ancestor of a transform physics follows
+    // WorldToLocalMatrix's inverse of _world, kept while the world matrix holds: children placed in world
+    // space (an agent's chaser under its pool) read it every move. Made on first use, so that the many
+    // transforms nobody asks it of stay small; marked stale wherever _dirty is set.
+    mutable bool _inverseStale = true;
+    mutable std::unique_ptr<glm::mat4> _worldInverse;
     std::uint64_t _version = 0;
 };
 

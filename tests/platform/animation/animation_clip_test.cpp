@@ -52,6 +52,23 @@ void ExpectSpanSamplesLikeTracks(const AnimationClip& clip)
             EXPECT_TRUE(a.vector == b.vector) << clip.name << " '" << track.path << "' at " << t;
             ExpectSameQuat(a.rotation, b.rotation, clip.name + " '" + track.path + "' at " + std::to_string(t));
         }
+        // All tracks at once, twice: the second reads what the first left in the clip's cache of samples.
+        std::vector<int> channels(clip.tracks.size());
+        std::vector<ChannelValue> rests(clip.tracks.size(), rest);
+        for (std::size_t i = 0; i < channels.size(); ++i)
+            channels[i] = static_cast<int>(channels.size() - 1 - i);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<ChannelValue> out = rests;
+            platform::SampleSharedKeys(clip, t, channels, rests, out);
+            for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
+                const ChannelValue a = platform::SampleTrack(clip, clip.tracks[i], t, rest);
+                const ChannelValue& b = out[static_cast<std::size_t>(channels[i])];
+                const std::string what = clip.name + " track " + std::to_string(i) + " at " + std::to_string(t)
+                    + " pass " + std::to_string(pass);
+                EXPECT_TRUE(a.vector == b.vector) << what;
+                ExpectSameQuat(a.rotation, b.rotation, what);
+            }
+        }
     }
 }
 
@@ -78,6 +95,13 @@ TEST(AnimationClip, KeysSharedByAllTracksAreFoundOnceWithTheSameValues)
     EXPECT_EQ(clip.sharedKeyTimes, (std::vector<float>{0.0f, 0.3f, 0.6f}));
     ExpectSpanSamplesLikeTracks(clip);
     clip.relative = false;
+    ExpectSpanSamplesLikeTracks(clip);
+
+    // Keys changed after sampling: finding the key times again forgets the samples taken before.
+    for (ClipTrack& track : clip.tracks)
+        for (ClipTrack::Key& key : track.keys)
+            key.value += glm::vec3(2.0f, -1.0f, 0.5f);
+    clip.FindSharedKeyTimes();
     ExpectSpanSamplesLikeTracks(clip);
 
     // A track keyed at other times (or at fewer) leaves each track to find its own keys.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+
 #include "platform/scene/world.h"
 #include "tests/support/test_world.h"
 
@@ -74,4 +77,34 @@ TEST(Transform, ChildFollowsParentMovedAfterwards)
     ExpectNear(child.Position(), {7, 0, 0});
     EXPECT_GT(child.Version(), before);
     ExpectNear(parent.InverseTransformPoint(child.Position()), {0, 0, 2});
+}
+
+TEST(Transform, WorldPlacementsUnderAParentFollowEveryMoveOfItsChain)
+{
+    // The parent's world inverse is kept between moves: each change up the chain (its own, an ancestor's, a
+    // new parent) must show in the next placement in world space.
+    rolvand::testing::TestWorld world;
+    Transform& root = SceneObject::Create("root").GetTransform();
+    Transform& pool = SceneObject::Create("pool", &root).GetTransform();
+    Transform& other = SceneObject::Create("other").GetTransform();
+    Transform& child = SceneObject::Create("child", &pool).GetTransform();
+    other.SetPosition({0, 0, -4});
+    const glm::vec3 target{1, 2, 3};
+    const std::function<void()> moves[] = {
+        [] {},
+        [&] { pool.SetLocalPosition({3, 0, 0}); },
+        [&] { root.SetEulerAngles({0, 90, 0}); },
+        [&] { root.SetLocalScale({2, 2, 2}); },
+        [&] { pool.SetParent(nullptr, false); },
+        [&] { child.SetParent(&other, false); },
+        [&] { other.Translate({0, 1, 0}); },
+    };
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        SCOPED_TRACE(i);
+        child.SetPosition({0, 0, 0});  // reads the parent's inverse before the move
+        moves[i]();
+        child.SetPosition(target);
+        ExpectNear(child.Position(), target);
+        EXPECT_TRUE(child.Parent()->WorldToLocalMatrix() == glm::inverse(child.Parent()->LocalToWorldMatrix()));
+    }
 }
