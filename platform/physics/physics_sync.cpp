@@ -60,7 +60,8 @@ void PhysicsWorld::Impl::Sync(bool step)
     // An IsTrigger switched by code changes where the collider lives.
     FlushPending();
     SyncJoints();
-    syncedChanges = Transform::ChangeCount();
+    syncedChanges = Transform::PhysicsChangeCount();
+    syncedAll = Transform::ChangeCount();
 }
 
 void PhysicsWorld::Impl::SyncBody(Rigidbody::Internal& b, bool step)
@@ -72,6 +73,7 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody::Internal& b, bool step)
     if (!b.inWorld)
         return;
     Transform& t = rb->GetTransform();
+    t.MarkPhysicsFollowed();  // in case it was made before its object joined its parent
     if (b.hasMovePosition || b.hasMoveRotation) {
         t.SetPositionAndRotation(b.hasMovePosition ? b.movePosition : t.Position(),
             b.hasMoveRotation ? b.moveRotation : t.Rotation());
@@ -144,7 +146,8 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
             c.body->compoundDirty = true;  // the body's layers are its children's
         }
     }
-    const Transform& t = collider->GetTransform();
+    Transform& t = collider->GetTransform();
+    t.MarkPhysicsFollowed();  // in case it was made before its object joined its parent
     const bool moved = t.Version() != c.version;
     ShapeParams params = ReadParams(*collider, c.params.scale);
     if (moved) {
@@ -216,8 +219,45 @@ void PhysicsWorld::Impl::PrepareQuery()
 {
     if (dispatching)
         return;  // the world stands as the step left it until the dispatch is over
-    if (!pendingBodies.empty() || !pendingColliders.empty() || syncedChanges != Transform::ChangeCount())
+    if (!pendingBodies.empty() || !pendingColliders.empty() || syncedChanges != Transform::PhysicsChangeCount()) {
         Sync(false);
+        return;
+    }
+    // Only transforms physics does not follow moved. What code set on the components themselves (a layer, a
+    // radius, a pending MovePosition) or a step left behind (the poses of triggers on bodies) is taken along
+    // as before; a poll of the fields alone is much cheaper than the world poses.
+    if (syncedAll == Transform::ChangeCount())
+        return;
+    syncedAll = Transform::ChangeCount();
+    if (StaleBesidesPoses())
+        Sync(false);
+}
+
+bool PhysicsWorld::Impl::StaleBesidesPoses()
+{
+    if (matrixChanged || jointsDirty)
+        return true;
+    for (const auto& owned : bodies) {
+        const Rigidbody::Internal& b = *owned;
+        if (!b.inWorld)
+            continue;
+        if (b.hasMovePosition || b.hasMoveRotation || b.compoundDirty || (b.triggersStale && !b.triggers.empty()))
+            return true;
+        const Rigidbody* rb = ResolveBody(b);
+        if (rb && (rb->_constraints != b.appliedConstraints || rb->_isKinematic != b.kinematic ||
+                      (!b.kinematic && b.rigid->getMass() != std::max(rb->_mass, 1e-4f))))
+            return true;
+    }
+    for (const auto& owned : colliders) {
+        const Collider::Internal& c = *owned;
+        if (c.place == Collider::Internal::Place::None)
+            continue;
+        const Collider* collider = ResolveCollider(c);
+        if (!collider || collider->IsTrigger != c.isTrigger || collider->Owner().Layer() != c.layer ||
+            !(ReadParams(*collider, c.params.scale) == c.params))
+            return true;
+    }
+    return false;
 }
 
 void PhysicsWorld::Impl::WriteBack()

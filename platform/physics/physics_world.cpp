@@ -103,6 +103,7 @@ Collider::Internal& PhysicsWorld::Impl::ColliderOf(Collider& collider)
         collider._internal = made.get();
         colliders.push_back(std::move(made));
     }
+    collider.GetTransform().MarkPhysicsFollowed();
     return *collider._internal;
 }
 
@@ -132,6 +133,7 @@ Rigidbody::Internal& PhysicsWorld::Impl::BodyOf(Rigidbody& rb)
         bodies.push_back(std::move(made));
         ApplySettings(b, rb);
     }
+    rb.GetTransform().MarkPhysicsFollowed();
     return *rb._internal;
 }
 
@@ -187,7 +189,8 @@ void PhysicsWorld::Step()
     if (dt > 0.0f)
         m.world.stepSimulation(dt, 0);  // no substeps of its own: our clock already cuts fixed steps
     m.WriteBack();
-    m.syncedChanges = Transform::ChangeCount();  // the bodies' own moves: Bullet has them already
+    m.syncedAll = Transform::ChangeCount();
+    m.syncedChanges = Transform::PhysicsChangeCount();  // the bodies' own moves: Bullet has them already
     m.GatherPairs();
 }
 

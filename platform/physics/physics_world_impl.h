@@ -80,6 +80,7 @@ struct PhysicsWorld::Impl {
     void RebuildShape(Collider::Internal& c);
     btTransform BodyPose(const Rigidbody::Internal& b) const;
     void PrepareQuery();
+    bool StaleBesidesPoses();
 
     // After the step.
     void WriteBack();
@@ -124,7 +125,8 @@ struct PhysicsWorld::Impl {
 
     std::uint64_t nextSerial = 1;
     bool dispatching = false;
-    std::uint64_t syncedChanges = ~0ull;  // Transform::ChangeCount() when the world last followed the scene
+    std::uint64_t syncedAll = ~0ull;  // Transform::ChangeCount() then
+    std::uint64_t syncedChanges = ~0ull;  // Transform::PhysicsChangeCount() when the world last followed the scene
     std::vector<ContactPair> pairs;
     std::vector<ContactPair> previous;
 };

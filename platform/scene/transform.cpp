@@ -74,13 +74,33 @@ void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(EulerT
 
 namespace {
 std::uint64_t g_changeCount = 0;
+std::uint64_t g_physicsChangeCount = 0;
 }
 
 std::uint64_t Transform::ChangeCount() { return g_changeCount; }
 
+std::uint64_t Transform::PhysicsChangeCount() { return g_physicsChangeCount; }
+
+void Transform::MarkPhysicsFollowed()
+{
+    // Every ancestor of a marked transform is marked, so the walk stops at the first one found.
+    for (Transform* t = this; t && !t->_carriesPhysics; t = t->_parent)
+        t->_carriesPhysics = true;
+}
+
+void Transform::NoteLinked()
+{
+    if (!_carriesPhysics || !_parent)
+        return;
+    _parent->MarkPhysicsFollowed();
+    ++g_physicsChangeCount;  // the world poses below moved with the new parent
+}
+
 void Transform::MarkDirty()
 {
     ++g_changeCount;
+    if (_carriesPhysics)
+        ++g_physicsChangeCount;
     ++_version;
     MarkSubtreeDirty();
 }
@@ -243,6 +263,7 @@ void Transform::SetParent(Transform* parent, bool keepWorld)
     _parent = parent;
     if (parent)
         parent->_children.push_back(this);
+    NoteLinked();
     _dirty = false;  // so the marking reaches the children
     MarkSubtreeDirty();
     if (keepWorld) {

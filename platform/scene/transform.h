@@ -80,6 +80,13 @@ public:
     std::uint64_t Version() const { return _version + (_parent ? _parent->Version() : 0); }
     // Moves on with every change of any transform, so that a service can skip its scan when nothing moved.
     static std::uint64_t ChangeCount();
+    // Moves on with every change of a transform that carries, or has below it, a component physics follows:
+    // the world poses physics reads can only have moved when this has.
+    static std::uint64_t PhysicsChangeCount();
+    // Physics follows a component on this transform: it and its ancestors count their changes from now on.
+    // The mark stays (a transform that no longer carries physics only costs a needless sync).
+    void MarkPhysicsFollowed();
+    bool CarriesPhysics() const { return _carriesPhysics; }
 
     // Euler conversions with this runtime's order.
     static glm::quat EulerToQuat(glm::vec3 degrees);
@@ -92,6 +99,8 @@ private:
     void MarkDirty();
     void MarkSubtreeDirty();
     void UpdateWorld() const;
+    // After this transform was linked under a parent: the parent's chain learns about the physics below.
+    void NoteLinked();
 
     glm::vec3 _localPosition{0.0f};
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -104,6 +113,7 @@ private:
     mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 _lossyScale{1.0f};
     mutable bool _dirty = true;
+    bool _carriesPhysics = false;  // set on it and every ancestor of a transform physics follows
     // WorldToLocalMatrix's inverse of _world, kept while the world matrix holds: children placed in world
     // space (an agent's chaser under its pool) read it every move. Made on first use, so that the many
     // transforms nobody asks it of stay small; marked stale wherever _dirty is set.

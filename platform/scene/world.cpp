@@ -315,6 +315,7 @@ struct ObjectBuilder {
         if (parent) {
             copy._transform->_parent = parent->_transform;
             parent->_transform->_children.push_back(copy._transform);
+            copy._transform->NoteLinked();
         }
         for (std::size_t i = 1; i < original._components.size(); ++i) {
             const Component& c = *original._components[i];
@@ -355,6 +356,7 @@ struct ObjectBuilder {
         if (parent) {
             t._parent = parent;
             parent->_children.push_back(&t);
+            t.NoteLinked();
             t.MarkDirty();
         }
         if (position)
@@ -374,6 +376,7 @@ SceneObject& World::CreateDormant(std::string name, Scene& scene, Transform* par
     if (parent) {
         object._transform->_parent = parent;
         parent->_children.push_back(object._transform);
+        object._transform->NoteLinked();
     }
     return object;
 }

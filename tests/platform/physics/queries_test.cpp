@@ -90,6 +90,43 @@ TEST(Raycast, SeesChangesMadeByCodeInTheSameFrame)
     EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
 }
 
+TEST(Raycast, SeesCollidersMovedByAncestorsAndNewParents)
+{
+    TestWorld world(STEP);
+    SceneObject& holder = Placed("Holder", {0, 0, 0}, 0);
+    SceneObject& box = SceneObject::Create("Box", &holder.GetTransform());
+    box.GetTransform().SetLocalPosition({0, 0, 3.5f});
+    platform::BoxCollider& collider = AddBox(box, {1, 1, 1});
+    SceneObject& other = Placed("Other", {0, 0, 6}, 0);
+    SceneObject& bone = Placed("Bone", {9, 9, 9}, 0);  // nothing of physics on or below it
+    world.Step();
+    RaycastHit hit;
+    const auto distance = [&] {
+        return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100) ? hit.distance : -1.0f;
+    };
+    ASSERT_NEAR(distance(), 3.0f, 1e-3f);
+
+    holder.GetTransform().SetPosition({0, 0, 2});  // the grandparent of nothing but the box's own object
+    EXPECT_NEAR(distance(), 5.0f, 1e-3f);
+
+    world.Step();
+    box.GetTransform().SetParent(&other.GetTransform(), false);  // now 3.5 past the other's 6
+    EXPECT_NEAR(distance(), 9.0f, 1e-3f);
+    other.GetTransform().SetPosition({0, 0, 1});
+    EXPECT_NEAR(distance(), 4.0f, 1e-3f);
+    holder.GetTransform().SetPosition({0, 0, 20});  // no longer above the box
+    EXPECT_NEAR(distance(), 4.0f, 1e-3f);
+
+    // A change to the component itself, made while only unrelated transforms moved, is seen too.
+    world.Step();
+    collider.Size = {1, 1, 3};
+    bone.GetTransform().SetPosition({9, 9, 8});
+    EXPECT_NEAR(distance(), 3.0f, 1e-3f);
+    box.SetLayer(10);
+    bone.GetTransform().SetPosition({9, 9, 7});
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, 1));
+}
+
 TEST(Raycast, DegenerateRaysFindNothing)
 {
     TestWorld world(STEP);
