@@ -222,6 +222,17 @@ public:
     }
 };
 
+// A frame benchmark timed by hand (the wait for the driver stays outside), reported as its median.
+void Register(const char* name, void (*frame)(benchmark::State&), int iterations, int repetitions)
+{
+    benchmark::RegisterBenchmark(name, frame)
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -240,24 +251,9 @@ int main(int argc, char** argv)
     scene.renderer->RenderFrame();
     glFinish();
     const bool driverThread = DriverThreadRunning();
-    benchmark::RegisterBenchmark("render_frame_500", RenderFrame500)
-        ->UseManualTime()
-        ->Iterations(bench::Scaled(20, 3))
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(bench::Scaled(5, 1))
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("render_frame_500_moving", RenderFrame500Moving)
-        ->UseManualTime()
-        ->Iterations(bench::Scaled(20, 3))
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(bench::Scaled(3, 1))
-        ->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("render_frame_500_nowait", RenderFrame500NoWait)
-        ->UseManualTime()
-        ->Iterations(bench::Scaled(10, 2))
-        ->Unit(benchmark::kMillisecond)
-        ->Repetitions(bench::Scaled(3, 1))
-        ->ReportAggregatesOnly(true);
+    Register("render_frame_500", RenderFrame500, bench::Scaled(20, 3), bench::Scaled(5, 1));
+    Register("render_frame_500_moving", RenderFrame500Moving, bench::Scaled(20, 3), bench::Scaled(3, 1));
+    Register("render_frame_500_nowait", RenderFrame500NoWait, bench::Scaled(10, 2), bench::Scaled(3, 1));
     benchmark::Initialize(&argc, argv);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
