@@ -51,14 +51,12 @@ constexpr float HEADLESS_FRAME_TIME = 1.0f / 60.0f;
 // nothing is left to save, and the system takes a whole process back far faster than the world, the scene, the
 // physics and the GL context are freed one by one (tens of milliseconds of a start-and-screenshot run). A build
 // with a leak checker still does, so that the checker sees what is left.
-#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
-constexpr bool TEAR_DOWN_AT_EXIT = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-constexpr bool TEAR_DOWN_AT_EXIT = true;
-#else
-constexpr bool TEAR_DOWN_AT_EXIT = false;
+#ifndef __has_feature
+#define __has_feature(x) 0
 #endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__) || __has_feature(address_sanitizer) || \
+    __has_feature(leak_sanitizer)
+constexpr bool TEAR_DOWN_AT_EXIT = true;
 #else
 constexpr bool TEAR_DOWN_AT_EXIT = false;
 #endif
