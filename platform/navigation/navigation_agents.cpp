@@ -224,13 +224,13 @@ void NavigationWorld::CheckArrival(NavMeshAgent& agent, float dt)
     }
     // Those that arrived first stand in the way: touching one, or circling them, ends the walk.
     const glm::vec3 position = ToVec(ag.npos);
+    // The crowd's own record says whether a neighbour touches; the neighbour's component is read only then.
     for (int i = 0; i < ag.nneis; ++i) {
-        const NavMeshAgent* other = _impl->byIndex[static_cast<std::size_t>(ag.neis[i].idx)];
-        if (!other || !other->_arrived || glm::distance(other->_arrivedFor, target) > ARRIVED_SLACK)
-            continue;
         const dtCrowdAgent& o = *_impl->Agent(ag.neis[i].idx);
-        if (circling ||
-            glm::distance(position, ToVec(o.npos)) <= (ag.params.radius + o.params.radius) * TOUCH) {
+        if (!circling && glm::distance(position, ToVec(o.npos)) > (ag.params.radius + o.params.radius) * TOUCH)
+            continue;
+        const NavMeshAgent* other = _impl->byIndex[static_cast<std::size_t>(ag.neis[i].idx)];
+        if (other && other->_arrived && glm::distance(other->_arrivedFor, target) <= ARRIVED_SLACK) {
             Arrive(agent, target);
             return;
         }

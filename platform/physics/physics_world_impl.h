@@ -74,13 +74,14 @@ struct PhysicsWorld::Impl {
     void ReleaseJoint(Joint::Internal& j);
 
     // Following the scene.
-    void Sync(bool step);
+    // Before a step, or before a query (`placeTriggers`: one that may hit triggers).
+    void Sync(bool step, bool placeTriggers = true);
     void SyncBody(Rigidbody::Internal& b, bool step);
     void SyncCollider(Collider::Internal& c);
     void RebuildShape(Collider::Internal& c);
     btTransform BodyPose(const Rigidbody::Internal& b) const;
-    void PrepareQuery();
-    bool StaleBesidesPoses();
+    void PrepareQuery(bool hitsTriggers);
+    bool StaleBesidesPoses(bool hitsTriggers);
 
     // After the step.
     void WriteBack();
@@ -116,6 +117,12 @@ struct PhysicsWorld::Impl {
     std::vector<Collider::Internal*> pendingColliders;
     std::vector<Rigidbody::Internal*> pendingBodies;
     std::vector<Rigidbody::Internal*> touchedBodies;
+    // In a sync: the bodies to finish after the colliders, and whether a collider left one more to finish.
+    std::vector<std::size_t> bodiesToFinish;
+    bool collidersChangedBodies = false;
+    // A query that could not hit triggers left some where their bodies were; the step or the next query that can
+    // hit them places them.
+    bool triggersDeferred = false;
     // Shapes replaced while a compound may still point at them; freed once the compounds are rebuilt.
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;

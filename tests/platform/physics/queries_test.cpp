@@ -127,6 +127,45 @@ TEST(Raycast, SeesCollidersMovedByAncestorsAndNewParents)
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, 1));
 }
 
+// A trigger rides on a kinematic body that code moves, as a chaser's capsule does. Queries that cannot hit
+// triggers may come between the move and the queries that can; each of those, and the step, finds the trigger
+// where its body stands now.
+TEST(Raycast, TriggersOnAMovedBodyStandWhereTheBodyIs)
+{
+    TestWorld world(STEP);
+    AddBox(Placed("Plain", {0, 0, 9.5f}, 0), {1, 1, 1});
+    SceneObject& mover = Placed("Mover", {5, 0, 3.5f}, 0);
+    AddBody(mover, true, false);
+    AddBox(mover, {1, 1, 1}, true).Center = {0, 0, 1};  // off its object's origin
+    SceneObject& sensor = Placed("Sensor", {-5, 0, 0}, 0);
+    AddBody(sensor, true, false);
+    AddBox(sensor, {1, 1, 1}, true);
+    EventLog log;
+    Record(sensor, log);
+    world.Step();
+    RaycastHit hit;
+    const auto triggerAt = [&] {
+        return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::ALL_LAYERS, true) ? hit.distance : -1.0f;
+    };
+
+    mover.GetTransform().SetPosition({0, 0, 2.5f});  // its trigger now spans 3..4 on the ray
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.collider->Owner().Name(), "Plain");
+    EXPECT_NEAR(triggerAt(), 3.0f, 1e-3f);
+
+    world.Step();
+    mover.GetTransform().SetPosition({0, 0, 4.5f});
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100));
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 5.5f}, 0.3f).size(), 1u);
+    EXPECT_NEAR(triggerAt(), 5.0f, 1e-3f);
+
+    // Moved onto the sensor with only a plain ray after: the step meets it there.
+    mover.GetTransform().SetPosition({-5, 0, -1});
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100));
+    world.Step();
+    EXPECT_EQ(log, (EventLog{"Sensor:TriggerEnter(Mover)"}));
+}
+
 TEST(Raycast, DegenerateRaysFindNothing)
 {
     TestWorld world(STEP);
