@@ -71,7 +71,7 @@ void PhysicsWorld::Impl::Sync(bool step, bool placeTriggers)
         b.triggersStale = false;
         const btTransform pose = b.rigid->getWorldTransform();
         for (Collider::Internal* c : b.triggers) {
-            c->object->setWorldTransform(pose * c->localToBody);
+            c->object->setWorldTransform(TriggerPose(*c, pose));
             if (!step)
                 world.updateSingleAabb(c->object.get());
         }
