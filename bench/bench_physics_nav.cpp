@@ -144,12 +144,20 @@ public:
         params.separationWeight = 1.0f;
         params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                              DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        _walking = params;
+        _standing = params;
+        _standing.separationWeight = 0.0f;
+        _standing.updateFlags = params.updateFlags & ~DT_CROWD_SEPARATION;
         const float extents[3] = {3, 5, 3};
+        _driverOf.assign(MAX_AGENTS, -1);
         for (const glm::vec3& p : start.positions) {
             dtPolyRef ref = 0;
             float nearest[3];
             _data->Query()->findNearestPoly(&p.x, extents, &_filter, &ref, nearest);
-            _indices.push_back(ref ? _crowd->addAgent(nearest, &params) : -1);
+            const int index = ref ? _crowd->addAgent(nearest, &params) : -1;
+            if (index >= 0)
+                _driverOf[static_cast<std::size_t>(index)] = static_cast<int>(_drivers.size());
+            _indices.push_back(index);
             _drivers.emplace_back();
         }
     }
@@ -157,7 +165,9 @@ public:
 
     // Driven as our NavigationWorld drives its crowd: a new path only when the target has moved far compared
     // to how far away it is, otherwise the corridor's end follows the target; one request in flight per agent;
-    // an agent within braking distance of its target stops and stays until the target moves on.
+    // an agent within braking distance of its target stops and stays until the target moves on, as does one
+    // that touches an agent standing at the same target, or that circles such agents without getting closer
+    // over a second; a standing agent keeps out of the separation (so a cluster stands still).
     void Update(glm::vec3 target, float dt)
     {
         const float extents[3] = {2, 4, 2};
@@ -165,6 +175,15 @@ public:
         float t[3];
         _data->Query()->findNearestPoly(&target.x, extents, &_filter, &ref, t);
         const glm::vec3 at(t[0], t[1], t[2]);
+        for (std::size_t i = 0; i < _indices.size(); ++i) {
+            if (_indices[i] < 0)
+                continue;
+            Driver& d = _drivers[i];
+            if (d.arrived != d.sentArrived) {
+                _crowd->updateAgentParameters(_indices[i], d.arrived ? &_standing : &_walking);
+                d.sentArrived = d.arrived;
+            }
+        }
         for (std::size_t i = 0; ref && i < _indices.size(); ++i) {
             if (_indices[i] < 0)
                 continue;
@@ -174,6 +193,7 @@ public:
                 if (glm::distance(at, d.arrivedFor) <= ARRIVED_SLACK)
                     continue;
                 d.arrived = false;
+                d.noProgressTime = -1.0f;
             }
             if (ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
                 ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
@@ -189,6 +209,7 @@ public:
             }
             _crowd->requestMoveTarget(_indices[i], ref, t);
             d.plannedFor = at;
+            d.noProgressTime = -1.0f;
         }
         _crowd->update(dt, nullptr);
         for (std::size_t i = 0; i < _indices.size(); ++i) {
@@ -207,10 +228,11 @@ public:
                 remaining += dtVdist(from, ag.targetPos);
             const float speed = dtVlen(ag.vel);
             const float braking = speed * speed / (2.0f * ag.params.maxAcceleration);
-            if (remaining <= braking) {
+            const glm::vec3 goal(ag.targetPos[0], ag.targetPos[1], ag.targetPos[2]);
+            if (remaining <= braking || Blocked(i, ag, remaining, goal, dt)) {
                 _crowd->requestMoveVelocity(_indices[i], ZERO);
                 _drivers[i].arrived = true;
-                _drivers[i].arrivedFor = glm::vec3(ag.targetPos[0], ag.targetPos[1], ag.targetPos[2]);
+                _drivers[i].arrivedFor = goal;
             }
         }
     }
@@ -242,18 +264,53 @@ private:
         glm::vec3 plannedFor{1e9f};
         glm::vec3 arrivedFor{0.0f};
         bool arrived = false;
+        bool sentArrived = false;  // as the crowd's parameters have it
+        float closest = 0.0f;
+        float noProgressTime = -1.0f;
     };
+
+    // Whether agent i, still `remaining` from `goal`, stands in the way of agents standing at it: touching one,
+    // or circling them with little progress over the last second.
+    bool Blocked(std::size_t i, const dtCrowdAgent& ag, float remaining, glm::vec3 goal, float dt)
+    {
+        Driver& d = _drivers[i];
+        bool circling = false;
+        if (d.noProgressTime < 0.0f) {
+            d.closest = remaining;
+            d.noProgressTime = 0.0f;
+        } else if ((d.noProgressTime += dt) >= PROGRESS_WINDOW) {
+            circling = d.closest - remaining < PROGRESS_STEP;
+            d.closest = remaining;
+            d.noProgressTime = 0.0f;
+        }
+        for (int n = 0; n < ag.nneis; ++n) {
+            const dtCrowdAgent& o = *_crowd->getAgent(ag.neis[n].idx);
+            if (!circling && dtVdist(ag.npos, o.npos) > (ag.params.radius + o.params.radius) * TOUCH)
+                continue;
+            const int other = _driverOf[static_cast<std::size_t>(ag.neis[n].idx)];
+            if (other >= 0 && _drivers[static_cast<std::size_t>(other)].arrived &&
+                glm::distance(_drivers[static_cast<std::size_t>(other)].arrivedFor, goal) <= ARRIVED_SLACK)
+                return true;
+        }
+        return false;
+    }
     static constexpr float TARGET_TOLERANCE = 0.1f;
     static constexpr float REPLAN_FRACTION = 0.25f;
     static constexpr float REPLAN_MIN = 1.0f;
     static constexpr float ARRIVED_SLACK = 0.5f;
+    static constexpr float PROGRESS_STEP = 0.5f;
+    static constexpr float PROGRESS_WINDOW = 1.0f;
+    static constexpr float TOUCH = 1.2f;
     static constexpr float ZERO[3] = {0, 0, 0};
 
     std::unique_ptr<platform::nav::NavMeshData> _data;
     dtCrowd* _crowd = nullptr;
     dtQueryFilter _filter;
     std::vector<int> _indices;
+    std::vector<int> _driverOf;  // by crowd index
     std::vector<Driver> _drivers;
+    dtCrowdAgentParams _walking{};
+    dtCrowdAgentParams _standing{};
 };
 
 double NavmeshBuildMs()

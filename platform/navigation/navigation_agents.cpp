@@ -9,6 +9,7 @@
 #include <DetourCrowd.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/navigation/navigation_world_impl.h"
@@ -47,6 +48,30 @@ void RememberParams(NavMeshAgent& agent, float* sent, float largestStandIn, bool
 }
 
 namespace {
+
+// The turn about the vertical from `rotation` toward the ground direction `motion` (a unit vector in x and z),
+// by at most the angle whose cosine and sine are given (below a half turn; `anyTurn` when the limit is a half
+// turn or more). Yaw is read as the forward axis's direction on the ground and made back into a quaternion by
+// half angles, so a frame's turns take square roots rather than arc tangents and sines.
+glm::quat TurnedToward(glm::quat rotation, glm::vec2 motion, bool anyTurn, float cosLimit, float sinLimit)
+{
+    const glm::vec3 forward = rotation * glm::vec3(0, 0, 1);
+    glm::vec2 facing(forward.x, forward.z);
+    const float length = glm::length(facing);
+    facing = length > 1e-6f ? facing / length : glm::vec2(0, 1);  // looking straight up or down: yaw 0
+    // Yaw a faces (sin a, cos a); the turn from a to the motion's yaw b has cosine `dot`, sine `cross`.
+    const float dot = glm::dot(facing, motion);
+    const float cross = motion.x * facing.y - motion.y * facing.x;
+    glm::vec2 to = motion;
+    if (!anyTurn && dot < cosLimit) {
+        const float s = cross >= 0.0f ? sinLimit : -sinLimit;
+        to = glm::normalize(glm::vec2(facing.x * cosLimit + facing.y * s, facing.y * cosLimit - facing.x * s));
+    }
+    // A yaw of b is the quaternion (cos b/2, 0, sin b/2, 0), with cos b = to.y.
+    const float w = std::sqrt(std::max(0.0f, 0.5f * (1.0f + to.y)));
+    const float y = std::copysign(std::sqrt(std::max(0.0f, 0.5f * (1.0f - to.y))), to.x);
+    return glm::quat(w, 0.0f, y, 0.0f);
+}
 
 // How far the agent slides while it brakes from its speed now.
 float BrakingDistance(const dtCrowdAgent& ag)
@@ -224,13 +249,13 @@ void NavigationWorld::CheckArrival(NavMeshAgent& agent, float dt)
     }
     // Those that arrived first stand in the way: touching one, or circling them, ends the walk.
     const glm::vec3 position = ToVec(ag.npos);
+    // The crowd's own record says whether a neighbour touches; the neighbour's component is read only then.
     for (int i = 0; i < ag.nneis; ++i) {
-        const NavMeshAgent* other = _impl->byIndex[static_cast<std::size_t>(ag.neis[i].idx)];
-        if (!other || !other->_arrived || glm::distance(other->_arrivedFor, target) > ARRIVED_SLACK)
-            continue;
         const dtCrowdAgent& o = *_impl->Agent(ag.neis[i].idx);
-        if (circling ||
-            glm::distance(position, ToVec(o.npos)) <= (ag.params.radius + o.params.radius) * TOUCH) {
+        if (!circling && glm::distance(position, ToVec(o.npos)) > (ag.params.radius + o.params.radius) * TOUCH)
+            continue;
+        const NavMeshAgent* other = _impl->byIndex[static_cast<std::size_t>(ag.neis[i].idx)];
+        if (other && other->_arrived && glm::distance(other->_arrivedFor, target) <= ARRIVED_SLACK) {
             Arrive(agent, target);
             return;
         }
@@ -337,20 +362,28 @@ void NavigationWorld::MoveAgents(float dt)
     if (dt > 0.0f)
         impl.crowd->update(dt, nullptr);
 
-    // Objects follow their agents and turn toward their motion.
+    // Objects follow their agents and turn toward their motion. Agents mostly share one turning speed, so the
+    // limit's cosine and sine are kept from one agent to the next.
+    float limitFor = -1.0f;
+    bool anyTurn = false;
+    float cosLimit = 1.0f, sinLimit = 0.0f;
     for (NavMeshAgent* agent : impl.agents) {
         if (agent->_crowdIndex < 0)
             continue;
         const dtCrowdAgent& ag = *impl.Agent(agent->_crowdIndex);
         Transform& transform = agent->GetTransform();
-        const glm::vec3 velocity = ToVec(ag.vel);
-        const float speed = std::hypot(velocity.x, velocity.z);
+        const glm::vec2 velocity(ag.vel[0], ag.vel[2]);
+        const float speed = glm::length(velocity);
         if (speed > TURN_MIN_SPEED && agent->AngularSpeed > 0.0f && dt > 0.0f) {
-            const float current = YawOf(transform.Rotation());
-            const float wanted = std::atan2(velocity.x, velocity.z);
-            const float step = glm::radians(agent->AngularSpeed) * dt;
-            const float delta = std::clamp(std::remainder(wanted - current, 6.2831853f), -step, step);
-            transform.SetPositionAndRotation(ToVec(ag.npos), glm::angleAxis(current + delta, glm::vec3(0, 1, 0)));
+            if (agent->AngularSpeed != limitFor) {
+                limitFor = agent->AngularSpeed;
+                const float step = glm::radians(agent->AngularSpeed) * dt;
+                anyTurn = step >= glm::pi<float>();
+                cosLimit = std::cos(step);
+                sinLimit = std::sin(step);
+            }
+            transform.SetPositionAndRotation(
+                ToVec(ag.npos), TurnedToward(transform.Rotation(), velocity / speed, anyTurn, cosLimit, sinLimit));
         } else {
             transform.SetPosition(ToVec(ag.npos));
         }

@@ -56,18 +56,19 @@ struct Collider::Internal : PhysicsHandle {
     // The component itself while `alive`: it tells the world when it goes, so the world follows it without
     // looking its id up on every pass.
     Collider* component = nullptr;
-    // Order of first enabling in this world: unlike ids, whose slots are reused, it repeats from run to run.
-    std::uint64_t serial = 0;
     bool alive = true;     // the component exists
     bool pending = false;  // in the world's list of colliders to resolve
     Place place = Place::None;
     int layer = 0;
     int childIndex = -1;   // in the body's compound
     std::uint64_t version = ~0ull;
+    // What every sync reads ends with the shape fields; then what it reads of a collider that moved.
     ShapeParams params;
-    btTransform localToBody = btTransform::getIdentity();
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // when the collider has an object of its own
+    btTransform localToBody = btTransform::getIdentity();
+    // Order of first enabling in this world: unlike ids, whose slots are reused, it repeats from run to run.
+    std::uint64_t serial = 0;
 };
 
 struct Rigidbody::Internal : PhysicsHandle {
@@ -83,20 +84,20 @@ struct Rigidbody::Internal : PhysicsHandle {
     bool kinematic = false;  // as the Bullet body stands
     // Its trigger colliders' objects no longer stand where the body does (it moved, or they did on it).
     bool triggersStale = true;
+    // A pose asked for by MovePosition / MoveRotation.
+    bool hasMovePosition = false;
+    bool hasMoveRotation = false;
     int appliedConstraints = -1;  // the freeze flags as Bullet has them
     std::uint64_t version = ~0ull;
+    // What every sync reads ends here, in the first cache line; what it reads of a body that moved follows.
     std::unique_ptr<btRigidBody> rigid;
-    std::unique_ptr<btCompoundShape> compound;
-    btEmptyShape empty;
-    std::vector<Collider::Internal*> solids;
     std::vector<Collider::Internal*> triggers;
+    std::vector<Collider::Internal*> solids;
+    std::unique_ptr<btCompoundShape> compound;
 
     // Velocity changes asked for since the last step, from forces and impulses.
     glm::vec3 linearChange{0.0f};
     glm::vec3 angularChange{0.0f};
-    // A pose asked for by MovePosition / MoveRotation.
-    bool hasMovePosition = false;
-    bool hasMoveRotation = false;
     glm::vec3 movePosition{0.0f};
     glm::quat moveRotation{1.0f, 0.0f, 0.0f, 0.0f};
 
@@ -106,6 +107,7 @@ struct Rigidbody::Internal : PhysicsHandle {
     glm::quat previousRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::quat currentRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 stepVelocity{0.0f};
+    btEmptyShape empty;  // the shape of a body without solid colliders
 };
 
 struct Joint::Internal {

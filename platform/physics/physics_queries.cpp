@@ -27,7 +27,7 @@ Collider* Reportable(const Collider::Internal* c, std::uint32_t mask)
 {
     if (!c || !c->alive || !((mask >> c->layer) & 1u))
         return nullptr;
-    auto* collider = static_cast<Collider*>(Object::Resolve(c->id));
+    Collider* collider = ResolveCollider(*c);
     return collider && collider->IsActiveAndEnabled() ? collider : nullptr;
 }
 
@@ -93,7 +93,7 @@ struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance,
+bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit* hit, float maxDistance,
     int layerMask, bool hitTriggers)
 {
     const float length = glm::length(direction);
@@ -101,18 +101,20 @@ bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hi
         return false;
     const float reach = std::min(maxDistance, LONGEST_RAY);
     Impl& m = *_impl;
-    m.PrepareQuery();
+    m.PrepareQuery(hitTriggers);
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + direction / length * reach);
     RayCallback cb(from, to, m, MaskBits(layerMask), hitTriggers);
     m.world.rayTest(from, to, cb);
     if (!cb.hasHit() || !cb.hit)
         return false;
-    hit.collider = cb.hit;
-    hit.rigidbody = cb.hit->AttachedRigidbody();
-    hit.point = ToGlm(cb.m_hitPointWorld);
-    hit.normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
-    hit.distance = cb.m_closestHitFraction * reach;
+    if (hit) {
+        hit->collider = cb.hit;
+        hit->rigidbody = cb.hit->AttachedRigidbody();
+        hit->point = ToGlm(cb.m_hitPointWorld);
+        hit->normal = glm::normalize(ToGlm(cb.m_hitNormalWorld));
+        hit->distance = cb.m_closestHitFraction * reach;
+    }
     return true;
 }
 
@@ -121,7 +123,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radiu
     if (!(radius > 0.0f))
         return {};
     Impl& m = *_impl;
-    m.PrepareQuery();
+    m.PrepareQuery(hitTriggers);
     btSphereShape shape(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&shape);
@@ -138,13 +140,12 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radiu
 bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
     bool hitTriggers)
 {
-    return PhysicsWorld::Current().Raycast(origin, direction, hit, maxDistance, layerMask, hitTriggers);
+    return PhysicsWorld::Current().Raycast(origin, direction, &hit, maxDistance, layerMask, hitTriggers);
 }
 
 bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, int layerMask)
 {
-    RaycastHit hit;
-    return Raycast(origin, direction, hit, maxDistance, layerMask);
+    return PhysicsWorld::Current().Raycast(origin, direction, nullptr, maxDistance, layerMask, false);
 }
 
 std::vector<Collider*> Physics::OverlapSphere(glm::vec3 center, float radius, int layerMask, bool hitTriggers)

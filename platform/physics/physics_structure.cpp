@@ -107,7 +107,7 @@ void PhysicsWorld::Impl::Resolve(Collider::Internal& c)
     if (trigger)
         flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     c.object->setCollisionFlags(flags);
-    c.object->setWorldTransform(body ? BodyPose(*body) * c.localToBody : pose);
+    c.object->setWorldTransform(body ? TriggerPose(c, BodyPose(*body)) : pose);
     if (body) {
         body->triggers.push_back(&c);
         body->triggersStale = true;

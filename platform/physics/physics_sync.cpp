@@ -18,7 +18,7 @@ btTransform PhysicsWorld::Impl::BodyPose(const Rigidbody::Internal& b) const
     return b.rigid->getWorldTransform();
 }
 
-void PhysicsWorld::Impl::Sync(bool step)
+void PhysicsWorld::Impl::Sync(bool step, bool placeTriggers)
 {
     FlushPending();
     if (matrixChanged) {
@@ -35,22 +35,43 @@ void PhysicsWorld::Impl::Sync(bool step)
                 RefreshBody(*b);
             }
     }
-    for (std::size_t i = 0; i < bodies.size(); ++i)
-        if (bodies[i]->inWorld)
-            SyncBody(*bodies[i], step);
+    // The bodies left to finish (a compound to rebuild, triggers to place) are noted as the poses are taken, so
+    // that the pass that finishes them, in the bodies' order as ever, need not visit the bodies that stood still.
+    // A collider's change may leave its body to finish as well; then every body is looked at.
+    bodiesToFinish.clear();
+    collidersChangedBodies = false;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        Rigidbody::Internal& b = *bodies[i];
+        if (b.inWorld)
+            SyncBody(b, step);
+        if (b.compoundDirty || (b.triggersStale && !b.triggers.empty()))
+            bodiesToFinish.push_back(i);
+    }
     for (std::size_t i = 0; i < colliders.size(); ++i)
         if (colliders[i]->place != Collider::Internal::Place::None)
             SyncCollider(*colliders[i]);
-    for (std::size_t i = 0; i < bodies.size(); ++i) {
+    if (collidersChangedBodies) {
+        bodiesToFinish.resize(bodies.size());
+        for (std::size_t i = 0; i < bodies.size(); ++i)
+            bodiesToFinish[i] = i;
+    }
+    // Triggers are placed for the step and for queries that may hit them; a query that cannot leaves them to the
+    // step, where Bullet bounds them with everything awake, rather than bounding them twice a frame.
+    triggersDeferred = false;
+    for (std::size_t i : bodiesToFinish) {
         Rigidbody::Internal& b = *bodies[i];
         if (b.compoundDirty)
             RebuildCompound(b);
         if (b.triggers.empty() || !b.triggersStale)
             continue;
+        if (!step && !placeTriggers) {
+            triggersDeferred = true;
+            continue;
+        }
         b.triggersStale = false;
         const btTransform pose = b.rigid->getWorldTransform();
         for (Collider::Internal* c : b.triggers) {
-            c->object->setWorldTransform(pose * c->localToBody);
+            c->object->setWorldTransform(TriggerPose(*c, pose));
             if (!step)
                 world.updateSingleAabb(c->object.get());
         }
@@ -124,6 +145,22 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody::Internal& b, bool step)
     b.stepVelocity = ToGlm(b.rigid->getLinearVelocity());
 }
 
+namespace {
+
+// Whether the world matrix's axes stand at right angles: only a parent scaled unevenly under a turn shears.
+bool Unsheared(const Transform& t)
+{
+    const glm::mat4& m = t.LocalToWorldMatrix();
+    const glm::vec3 x(m[0]), y(m[1]), z(m[2]);
+    constexpr float TOLERANCE = 1e-6f;
+    auto square = [](float v) { return v * v; };
+    return square(glm::dot(x, y)) <= TOLERANCE * glm::dot(x, x) * glm::dot(y, y) &&
+           square(glm::dot(x, z)) <= TOLERANCE * glm::dot(x, x) * glm::dot(z, z) &&
+           square(glm::dot(y, z)) <= TOLERANCE * glm::dot(y, y) * glm::dot(z, z);
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
 {
     Collider* collider = ResolveCollider(c);
@@ -144,6 +181,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
             AddOwnObject(c);
         } else {
             c.body->compoundDirty = true;  // the body's layers are its children's
+            collidersChangedBodies = true;
         }
     }
     Transform& t = collider->GetTransform();
@@ -154,12 +192,19 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
         c.version = t.Version();
         params.scale = glm::abs(t.LossyScale());
     }
-    if (!(params == c.params)) {
+    const bool reshaped = !(params == c.params);
+    if (reshaped) {
         c.params = params;
         RebuildShape(c);
     }
     if (!moved)
         return;
+    // A trigger on its body's own object, with the same shape fields, keeps its place on the body wherever the
+    // object goes (a chaser's capsule moves with it every frame), unless the world matrix shears. A solid is
+    // measured again: where it sits in its body's compound is what Bullet simulates.
+    if (c.body && c.place == Collider::Internal::Place::Own && !reshaped)
+        if (const Rigidbody* rb = ResolveBody(*c.body); rb && &rb->GetTransform() == &t && Unsheared(t))
+            return;
     const btTransform pose = ColliderPose(*collider);
     if (!c.body) {
         c.object->setWorldTransform(pose);
@@ -171,6 +216,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
         return;
     c.localToBody = local;
     c.body->triggersStale = true;
+    collidersChangedBodies = true;
     if (c.place != Collider::Internal::Place::Compound || c.body->compoundDirty)
         return;
     if (c.body->direct || !c.body->compound) {
@@ -207,6 +253,7 @@ void PhysicsWorld::Impl::RebuildShape(Collider::Internal& c)
     c.shape = std::move(shape);
     if (c.place == Collider::Internal::Place::Compound) {
         c.body->compoundDirty = true;
+        collidersChangedBodies = true;
         return;
     }
     c.object->setCollisionShape(c.shape.get());
@@ -215,12 +262,13 @@ void PhysicsWorld::Impl::RebuildShape(Collider::Internal& c)
     world.updateSingleAabb(c.object.get());
 }
 
-void PhysicsWorld::Impl::PrepareQuery()
+void PhysicsWorld::Impl::PrepareQuery(bool hitsTriggers)
 {
     if (dispatching)
         return;  // the world stands as the step left it until the dispatch is over
-    if (!pendingBodies.empty() || !pendingColliders.empty() || syncedChanges != Transform::PhysicsChangeCount()) {
-        Sync(false);
+    if (!pendingBodies.empty() || !pendingColliders.empty() || syncedChanges != Transform::PhysicsChangeCount() ||
+        (hitsTriggers && triggersDeferred)) {
+        Sync(false, hitsTriggers);
         return;
     }
     // Only transforms physics does not follow moved. What code set on the components themselves (a layer, a
@@ -229,11 +277,11 @@ void PhysicsWorld::Impl::PrepareQuery()
     if (syncedAll == Transform::ChangeCount())
         return;
     syncedAll = Transform::ChangeCount();
-    if (StaleBesidesPoses())
-        Sync(false);
+    if (StaleBesidesPoses(hitsTriggers))
+        Sync(false, hitsTriggers);
 }
 
-bool PhysicsWorld::Impl::StaleBesidesPoses()
+bool PhysicsWorld::Impl::StaleBesidesPoses(bool hitsTriggers)
 {
     if (matrixChanged || jointsDirty)
         return true;
@@ -241,7 +289,8 @@ bool PhysicsWorld::Impl::StaleBesidesPoses()
         const Rigidbody::Internal& b = *owned;
         if (!b.inWorld)
             continue;
-        if (b.hasMovePosition || b.hasMoveRotation || b.compoundDirty || (b.triggersStale && !b.triggers.empty()))
+        if (b.hasMovePosition || b.hasMoveRotation || b.compoundDirty ||
+            (hitsTriggers && b.triggersStale && !b.triggers.empty()))
             return true;
         const Rigidbody* rb = ResolveBody(b);
         if (rb && (rb->_constraints != b.appliedConstraints || rb->_isKinematic != b.kinematic ||

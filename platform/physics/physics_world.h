@@ -38,7 +38,8 @@ public:
 
     void RunStage(FrameStage stage) override;
 
-    bool Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit& hit, float maxDistance, int layerMask,
+    // `hit` may be null when only whether the ray meets something matters; the closest hit is found either way.
+    bool Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit* hit, float maxDistance, int layerMask,
         bool hitTriggers);
     std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, int layerMask, bool hitTriggers);
 

@@ -5,6 +5,7 @@
 // (physics_shapes.cpp), joints (physics_joints.cpp), contacts (physics_contacts.cpp) and queries (physics_queries.cpp).
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -74,13 +75,14 @@ struct PhysicsWorld::Impl {
     void ReleaseJoint(Joint::Internal& j);
 
     // Following the scene.
-    void Sync(bool step);
+    // Before a step, or before a query (`placeTriggers`: one that may hit triggers).
+    void Sync(bool step, bool placeTriggers = true);
     void SyncBody(Rigidbody::Internal& b, bool step);
     void SyncCollider(Collider::Internal& c);
     void RebuildShape(Collider::Internal& c);
     btTransform BodyPose(const Rigidbody::Internal& b) const;
-    void PrepareQuery();
-    bool StaleBesidesPoses();
+    void PrepareQuery(bool hitsTriggers);
+    bool StaleBesidesPoses(bool hitsTriggers);
 
     // After the step.
     void WriteBack();
@@ -116,6 +118,12 @@ struct PhysicsWorld::Impl {
     std::vector<Collider::Internal*> pendingColliders;
     std::vector<Rigidbody::Internal*> pendingBodies;
     std::vector<Rigidbody::Internal*> touchedBodies;
+    // In a sync: the bodies to finish after the colliders, and whether a collider left one more to finish.
+    std::vector<std::size_t> bodiesToFinish;
+    bool collidersChangedBodies = false;
+    // A query that could not hit triggers left some where their bodies were; the step or the next query that can
+    // hit them places them.
+    bool triggersDeferred = false;
     // Shapes replaced while a compound may still point at them; freed once the compounds are rebuilt.
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
@@ -143,6 +151,22 @@ inline btTransform ColliderPose(const Collider& c)
 {
     const Transform& t = c.GetTransform();
     return btTransform(ToBt(t.Rotation()), ToBt(t.TransformPoint(c.Center)));
+}
+
+// Where a trigger on a body stands. A sphere, or a capsule along its y axis standing upright, looks the same
+// however it is turned about the vertical; it goes unturned, because Bullet bounds a turned shape by its turned
+// box, and a chaser's capsule turned 45 degrees would be bounded 40% wider.
+inline btTransform TriggerPose(const Collider::Internal& c, const btTransform& bodyPose)
+{
+    btTransform pose = bodyPose * c.localToBody;
+    const btMatrix3x3& basis = pose.getBasis();
+    constexpr float UPRIGHT = 1e-6f;
+    const bool upright = std::abs(basis[0][1]) <= UPRIGHT && std::abs(basis[2][1]) <= UPRIGHT &&
+                         std::abs(basis[1][0]) <= UPRIGHT && std::abs(basis[1][2]) <= UPRIGHT;
+    if (c.params.shape == ColliderShape::Sphere ||
+        (c.params.shape == ColliderShape::Capsule && c.params.direction == 1 && upright))
+        pose.setBasis(btMatrix3x3::getIdentity());
+    return pose;
 }
 
 inline bool NearlyEqual(const btTransform& a, const btTransform& b)

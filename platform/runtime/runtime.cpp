@@ -1,5 +1,6 @@
 #include "platform/runtime/runtime.h"
 
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <cmath>
@@ -34,7 +35,9 @@ Runtime::~Runtime()
     // Services go in reverse order of creation: a later one may use an earlier one.
     while (!_services.empty()) {
         Detach(*_services.back().second);
+        const std::size_t slot = _services.back().first;
         _services.pop_back();
+        _serviceBySlot[slot] = nullptr;
     }
     g_runtime = nullptr;
     SetCurrent(nullptr);
@@ -47,6 +50,12 @@ Runtime& Runtime::Current()
 }
 
 bool Runtime::Exists() { return g_runtime != nullptr; }
+
+std::size_t Runtime::NextServiceSlot()
+{
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 
 void Runtime::Attach(FrameStage stage, FrameService& service)
 {

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -122,9 +121,21 @@ private:
     // Calls `hook` on every started behaviour listed for it, in the order they became active.
     void RunStepHook(StepHook hook);
 
+    // Each service type's place in _serviceBySlot, the same in every runtime: a look-up is one index, however
+    // many services there are (the physics world is looked up by every query).
+    static std::size_t NextServiceSlot();
+    template <class T>
+    static std::size_t ServiceSlot()
+    {
+        static const std::size_t slot = NextServiceSlot();
+        return slot;
+    }
+
     RuntimeSettings _settings;
-    // Declared before the world so that they outlive every object's last hooks.
-    std::vector<std::pair<std::type_index, std::unique_ptr<FrameService>>> _services;
+    // Declared before the world so that they outlive every object's last hooks. In the order they were made,
+    // each with its slot.
+    std::vector<std::pair<std::size_t, std::unique_ptr<FrameService>>> _services;
+    std::vector<FrameService*> _serviceBySlot;
     World _world;
     RoutineScheduler _routines;
     std::array<std::vector<FrameService*>, static_cast<std::size_t>(FrameStage::Count)> _stages;
@@ -166,17 +177,19 @@ T& Runtime::Service()
         return *found;
     auto made = std::make_unique<T>(*this);
     T& service = *made;
-    _services.emplace_back(typeid(T), std::move(made));
+    const std::size_t slot = ServiceSlot<T>();
+    if (slot >= _serviceBySlot.size())
+        _serviceBySlot.resize(slot + 1, nullptr);
+    _serviceBySlot[slot] = &service;
+    _services.emplace_back(slot, std::move(made));
     return service;
 }
 
 template <class T>
 T* Runtime::FindService() const
 {
-    for (const auto& [type, service] : _services)
-        if (type == typeid(T))
-            return static_cast<T*>(service.get());
-    return nullptr;
+    const std::size_t slot = ServiceSlot<T>();
+    return slot < _serviceBySlot.size() ? static_cast<T*>(_serviceBySlot[slot]) : nullptr;
 }
 
 }  // namespace platform

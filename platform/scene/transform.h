@@ -102,24 +102,26 @@ private:
     // After this transform was linked under a parent: the parent's chain learns about the physics below.
     void NoteLinked();
 
-    glm::vec3 _localPosition{0.0f};
-    glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 _localScale{1.0f};
-
+    // What a pass over many transforms reads (the physics sync's poll, Version()) comes first, in one cache line
+    // with the component's own fields.
     Transform* _parent = nullptr;
-    std::vector<Transform*> _children;
-
-    mutable glm::mat4 _world{1.0f};
-    mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    mutable glm::vec3 _lossyScale{1.0f};
+    std::uint64_t _version = 0;
     mutable bool _dirty = true;
     bool _carriesPhysics = false;  // set on it and every ancestor of a transform physics follows
     // WorldToLocalMatrix's inverse of _world, kept while the world matrix holds: children placed in world
     // space (an agent's chaser under its pool) read it every move. Made on first use, so that the many
     // transforms nobody asks it of stay small; marked stale wherever _dirty is set.
     mutable bool _inverseStale = true;
+
+    glm::vec3 _localPosition{0.0f};
+    glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 _localScale{1.0f};
+    std::vector<Transform*> _children;
+
+    mutable glm::mat4 _world{1.0f};
+    mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 _lossyScale{1.0f};
     mutable std::unique_ptr<glm::mat4> _worldInverse;
-    std::uint64_t _version = 0;
 };
 
 }  // namespace platform

@@ -64,6 +64,35 @@ TEST(NavMeshAgent, ReachesAPointBehindAWallByWalkingAroundItFacingItsMotion)
     EXPECT_LT(agent.RemainingDistance(), 0.3f);
 }
 
+// Set off facing away from its path and tipped forward, an agent turns upright about the vertical, the
+// shorter way, no faster than its angular speed, until it faces its motion.
+TEST(NavMeshAgent, TurnsTowardItsMotionNoFasterThanItsAngularSpeed)
+{
+    TestWorld world;
+    AddGround({0, 0, 0}, 20, 20);
+    NavMeshAgent& agent = AddAgent({0, 0, -8});
+    agent.AngularSpeed = 90.0f;
+    Transform& t = agent.GetTransform();
+    t.SetRotation(glm::angleAxis(glm::radians(-100.0f), glm::vec3(0, 1, 0)) * glm::angleAxis(0.3f, glm::vec3(1, 0, 0)));
+    ASSERT_TRUE(NavigationWorld::Current().Build());
+    ASSERT_TRUE(agent.SetDestination({0, 0, 8}));  // straight along +z: yaw 0
+    const auto yaw = [&] { return glm::degrees(std::atan2(t.Forward().x, t.Forward().z)); };
+    float last = yaw();
+    const float most = 90.0f * world.FrameTime() + 0.01f;
+    const bool faced = world.StepUntil([&] {
+        const float now = yaw();
+        const float turned = std::remainder(now - last, 360.0f);
+        EXPECT_GE(turned, -0.01f) << "turned the long way at " << now;
+        EXPECT_LE(turned, most) << "too fast at " << now;
+        last = now;
+        return std::abs(now) < 0.5f && agent.Velocity().z > 1.0f;
+    }, 60 * 3);
+    EXPECT_TRUE(faced) << "yaw " << yaw();
+    EXPECT_NEAR(t.Up().y, 1.0f, 1e-4f);
+    world.Step(10);
+    EXPECT_NEAR(yaw(), 0.0f, 0.5f);
+}
+
 TEST(NavMeshAgent, RemainingDistanceFollowsThePathAroundTheWall)
 {
     TestWorld world;

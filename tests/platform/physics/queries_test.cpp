@@ -127,6 +127,95 @@ TEST(Raycast, SeesCollidersMovedByAncestorsAndNewParents)
     EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, 1));
 }
 
+// A trigger rides on a kinematic body that code moves, as a chaser's capsule does. Queries that cannot hit
+// triggers may come between the move and the queries that can; each of those, and the step, finds the trigger
+// where its body stands now.
+TEST(Raycast, TriggersOnAMovedBodyStandWhereTheBodyIs)
+{
+    TestWorld world(STEP);
+    AddBox(Placed("Plain", {0, 0, 9.5f}, 0), {1, 1, 1});
+    SceneObject& mover = Placed("Mover", {5, 0, 3.5f}, 0);
+    AddBody(mover, true, false);
+    AddBox(mover, {1, 1, 1}, true).Center = {0, 0, 1};  // off its object's origin
+    SceneObject& sensor = Placed("Sensor", {-5, 0, 0}, 0);
+    AddBody(sensor, true, false);
+    AddBox(sensor, {1, 1, 1}, true);
+    EventLog log;
+    Record(sensor, log);
+    world.Step();
+    RaycastHit hit;
+    const auto triggerAt = [&] {
+        return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, Physics::ALL_LAYERS, true) ? hit.distance : -1.0f;
+    };
+
+    mover.GetTransform().SetPosition({0, 0, 2.5f});  // its trigger now spans 3..4 on the ray
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100));
+    EXPECT_EQ(hit.collider->Owner().Name(), "Plain");
+    EXPECT_NEAR(triggerAt(), 3.0f, 1e-3f);
+
+    world.Step();
+    mover.GetTransform().SetPosition({0, 0, 4.5f});
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100));
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 5.5f}, 0.3f).size(), 1u);
+    EXPECT_NEAR(triggerAt(), 5.0f, 1e-3f);
+
+    // Moved onto the sensor with only a plain ray after: the step meets it there.
+    mover.GetTransform().SetPosition({-5, 0, -1});
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100));
+    world.Step();
+    EXPECT_EQ(log, (EventLog{"Sensor:TriggerEnter(Mover)"}));
+}
+
+// Triggers on a turned body keep their turned shape; an upright capsule or a sphere looks the same unturned.
+// Rays along +z at height 1.5, an offset `x` from the trigger's axis, find the trigger exactly where its shape is.
+TEST(Raycast, TriggersOnATurnedBodyAreHitWhereTheirShapeIs)
+{
+    struct Case {
+        const char* name;
+        int shape;  // 0 box 2 x 0.6 x 0.6, 1 upright capsule r 0.5, 2 capsule along x, 3 sphere r 0.5
+        glm::quat turn;
+        float x;
+        bool hit;
+    };
+    const glm::quat yaw45 = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    const glm::quat yaw90 = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0));
+    const glm::quat tipped = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+    const Case cases[] = {
+        {"a box turned a quarter, across its narrow side", 0, yaw90, 0.2f, true},
+        {"a box turned a quarter, beyond its narrow side", 0, yaw90, 0.6f, false},
+        {"an upright capsule turned, inside", 1, yaw45, 0.45f, true},
+        {"an upright capsule turned, outside", 1, yaw45, 0.55f, false},
+        {"a capsule along x turned about y, along its length", 2, yaw45, 0.9f, true},
+        {"a capsule along x turned a quarter, beside it", 2, yaw90, 0.9f, false},
+        {"an upright capsule tipped onto its side", 1, tipped, 1.2f, true},
+        {"a sphere turned, inside", 3, tipped * yaw45, 0.45f, true},
+        {"a sphere turned, outside", 3, tipped * yaw45, 0.55f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld world(STEP);
+        SceneObject& body = Placed("Body", {0, 1.5f, 5}, 0);
+        AddBody(body, true, false);
+        if (c.shape == 0) {
+            AddBox(body, {2, 0.6f, 0.6f}, true);
+        } else if (c.shape == 3) {
+            AddSphere(body, 0.5f, true);
+        } else {
+            auto& capsule = body.AddComponent<platform::CapsuleCollider>();
+            capsule.Radius = 0.5f;
+            capsule.Height = 3.0f;
+            capsule.Direction = c.shape == 1 ? 1 : 0;
+            capsule.IsTrigger = true;
+        }
+        world.Step();
+        body.GetTransform().SetRotation(c.turn);
+        RaycastHit hit;
+        EXPECT_EQ(Physics::Raycast({c.x, 1.5f, 0}, {0, 0, 1}, hit, 100, Physics::ALL_LAYERS, true), c.hit);
+        world.Step();  // and as the step placed it
+        EXPECT_EQ(Physics::Raycast({c.x, 1.5f, 0}, {0, 0, 1}, hit, 100, Physics::ALL_LAYERS, true), c.hit);
+    }
+}
+
 TEST(Raycast, DegenerateRaysFindNothing)
 {
     TestWorld world(STEP);
