@@ -8,8 +8,12 @@
 //   sits on a child, of its body's object; each is told once per pair.
 // - A callback may deactivate or destroy anything: before every call both colliders and the behaviour are
 //   looked up again, and the Bullet world is left alone until the dispatch is over (changes are queued).
+// - A trigger pair only asks whether the two touch. Bullet works a pair out in full every step (a level's zone
+//   boxes hold dead bodies by the dozen); a box trigger holding the bounds of a one-shape body it touched at
+//   the last step is left as it stands, which is the answer the full test would give.
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/physics_world.h"
 #include "platform/physics/physics_world_impl.h"
@@ -31,7 +35,70 @@ void BehavioursOf(const SceneObject& object, std::vector<ObjectId>& out)
 
 Collider* Live(ObjectId id) { return static_cast<Collider*>(Object::Resolve(id)); }
 
+// The box of `box` at `pose`, its rounded margin left out, holds the world bounds [lo, hi].
+bool BoxHolds(const btBoxShape& box, const btTransform& pose, const btVector3& lo, const btVector3& hi)
+{
+    const btVector3 half = box.getHalfExtentsWithoutMargin();
+    const btMatrix3x3& basis = pose.getBasis();
+    // The bounds in the box's frame: their centre taken in, their extent spread over the box's axes.
+    const btVector3 center = ((lo + hi) * 0.5f - pose.getOrigin()) * basis;
+    const btVector3 extent = (hi - lo) * 0.5f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const btVector3 column = basis.getColumn(axis).absolute();
+        if (std::abs(center[axis]) + column.dot(extent) >= half[axis])
+            return false;
+    }
+    return true;
+}
+
+bool HasTouchingPoint(btCollisionAlgorithm& algorithm)
+{
+    static btManifoldArray manifolds;  // Bullet steps on one thread; kept to keep its storage
+    manifolds.resize(0);
+    algorithm.getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); ++i)
+        for (int j = 0; j < manifolds[i]->getNumContacts(); ++j)
+            if (manifolds[i]->getContactPoint(j).getDistance() <= TOUCH_DISTANCE)
+                return true;
+    return false;
+}
+
+// A pair whose outcome is known without Bullet's narrowphase: a trigger box that already touches a body of one
+// shape still touches it while the body's bounds stay inside the box, so its points are left as they stand.
+bool StaysInTriggerBox(const btBroadphasePair& pair)
+{
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const PhysicsHandle* h0 = HandleOf(o0);
+    const PhysicsHandle* h1 = HandleOf(o1);
+    if (!h0 || !h1)
+        return false;
+    const bool boxIs0 = h0->isTrigger && !h0->isBody && o0->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    const bool boxIs1 = !boxIs0 && h1->isTrigger && !h1->isBody &&
+        o1->getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if (!boxIs0 && !boxIs1)
+        return false;
+    const btCollisionObject* box = boxIs0 ? o0 : o1;
+    const btCollisionObject* other = boxIs0 ? o1 : o0;
+    const btBroadphaseProxy* otherProxy = boxIs0 ? pair.m_pProxy1 : pair.m_pProxy0;
+    // Each child of a compound is a pair of its own with the box: one manifold would not speak for all.
+    const btCollisionShape* shape = other->getCollisionShape();
+    if (shape->isCompound() && static_cast<const btCompoundShape*>(shape)->getNumChildShapes() != 1)
+        return false;
+    return BoxHolds(*static_cast<const btBoxShape*>(box->getCollisionShape()), box->getWorldTransform(),
+               otherProxy->m_aabbMin, otherProxy->m_aabbMax) &&
+        HasTouchingPoint(*pair.m_algorithm);
+}
+
 }  // namespace
+
+void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+    const btDispatcherInfo& info)
+{
+    if (pair.m_algorithm && StaysInTriggerBox(pair))
+        return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
 
 Collider::Internal* PhysicsWorld::Impl::ColliderAt(const btCollisionObject* object, int childIndex) const
 {

@@ -51,6 +51,7 @@ PhysicsWorld::Impl::Impl()
 {
     rows.fill(0xffffffffu);
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.setNearCallback(&Impl::NearCallback);
     // Gravity and drag are ours (they follow each body's settings); Bullet only integrates and solves.
     world.setGravity(btVector3(0, 0, 0));
     // Static colliders are sleeping objects whose bounds we update ourselves when code moves them.

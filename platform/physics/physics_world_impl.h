@@ -88,6 +88,8 @@ struct PhysicsWorld::Impl {
     void WriteBack();
     void GatherPairs();
     Collider::Internal* ColliderAt(const btCollisionObject* object, int childIndex) const;
+    // Bullet's narrowphase for each pair of the step, save for pairs whose outcome is known without it.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
     std::uint32_t Meets(std::uint32_t layerBits) const;
     void SetHandleLayers(PhysicsHandle& h, std::uint32_t layerBits);

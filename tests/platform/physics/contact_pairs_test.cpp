@@ -173,6 +173,30 @@ const PairCase PAIR_CASES[] = {
             w.Step(3);
         },
         {"A:TriggerEnter(B)", "A:TriggerExit(B)"}},
+    {"a body tumbling about inside a turned trigger box is in it until it leaves",
+        [](TestWorld& w, EventLog& log) {
+            SceneObject& a = Placed("A", {-1, 0, 0}, 0);
+            platform::Rigidbody& body = AddBody(a, false, false);
+            body.SetVelocity({1.5f, 0, 0});
+            body.SetAngularVelocity({0, 3, 2});
+            AddBox(a, {0.4f, 0.4f, 0.4f});
+            Record(a, log);
+            SceneObject& b = Placed("B", {0, 0, 0}, 0);
+            b.GetTransform().SetRotation(glm::quat(glm::vec3(0, glm::radians(45.0f), 0)));
+            AddBox(b, {6, 6, 6}, true);
+            Record(b, log);
+            w.StepSeconds(4.0f);  // through the middle and out past the far corner
+            body.SetVelocity({0, 0, 0});
+            body.SetAngularVelocity({0, 0, 0});
+            const glm::vec3 middle(0, 0, 0);
+            const glm::vec3 pastTheFace(2.5f, 0, 2.5f);  // within the box's unturned bounds, out of the box
+            for (glm::vec3 at : {middle, pastTheFace, middle}) {
+                a.GetTransform().SetPosition(at);
+                w.Step(3);
+            }
+        },
+        {"A:TriggerEnter(B)", "B:TriggerEnter(A)", "A:TriggerExit(B)", "B:TriggerExit(A)", "A:TriggerEnter(B)",
+            "B:TriggerEnter(A)", "A:TriggerExit(B)", "B:TriggerExit(A)", "A:TriggerEnter(B)", "B:TriggerEnter(A)"}},
     {"a collider on a child tells its own object and its body's object once each",
         [](TestWorld& w, EventLog& log) {
             SceneObject& body = Placed("Body", {-5, 0, 0}, 0);
