@@ -56,6 +56,10 @@ struct Collider::Internal : PhysicsHandle {
     // The component itself while `alive`: it tells the world when it goes, so the world follows it without
     // looking its id up on every pass.
     Collider* component = nullptr;
+    // Its object and transform, which never change for a component: a pass over many colliders reads them
+    // without going through the component.
+    SceneObject* owner = nullptr;
+    Transform* transform = nullptr;
     bool alive = true;     // the component exists
     bool pending = false;  // in the world's list of colliders to resolve
     Place place = Place::None;
@@ -74,6 +78,7 @@ struct Collider::Internal : PhysicsHandle {
 struct Rigidbody::Internal : PhysicsHandle {
     ObjectId id;
     Rigidbody* component = nullptr;  // as a collider's: valid while `alive`
+    Transform* transform = nullptr;  // its object's, as a collider's
     bool alive = true;
     bool pending = false;
     bool inWorld = false;    // taking part: enabled on an active object

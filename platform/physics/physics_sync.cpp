@@ -10,6 +10,26 @@
 #include "platform/scene/scene_object.h"
 
 namespace platform {
+namespace {
+
+void Prefetch(const Rigidbody::Internal& b)
+{
+    if (!b.alive || !b.inWorld)
+        return;
+    __builtin_prefetch(b.component);
+    __builtin_prefetch(b.transform);
+}
+
+void Prefetch(const Collider::Internal& c)
+{
+    if (!c.alive || c.place == Collider::Internal::Place::None)
+        return;
+    __builtin_prefetch(c.component);
+    __builtin_prefetch(c.owner);
+    __builtin_prefetch(c.transform);
+}
+
+}  // namespace
 
 btTransform PhysicsWorld::Impl::BodyPose(const Rigidbody::Internal& b) const
 {
@@ -40,16 +60,28 @@ void PhysicsWorld::Impl::Sync(bool step, bool placeTriggers)
     // A collider's change may leave its body to finish as well; then every body is looked at.
     bodiesToFinish.clear();
     collidersChangedBodies = false;
+    // The passes read several scattered objects for each body and collider; those a few places ahead are fetched
+    // into the cache meanwhile.
+    constexpr std::size_t AHEAD = 4;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + 2 * AHEAD < bodies.size())
+            __builtin_prefetch(bodies[i + 2 * AHEAD].get());
+        if (i + AHEAD < bodies.size())
+            Prefetch(*bodies[i + AHEAD]);
         Rigidbody::Internal& b = *bodies[i];
         if (b.inWorld)
             SyncBody(b, step);
         if (b.compoundDirty || (b.triggersStale && !b.triggers.empty()))
             bodiesToFinish.push_back(i);
     }
-    for (std::size_t i = 0; i < colliders.size(); ++i)
+    for (std::size_t i = 0; i < colliders.size(); ++i) {
+        if (i + 2 * AHEAD < colliders.size())
+            __builtin_prefetch(colliders[i + 2 * AHEAD].get());
+        if (i + AHEAD < colliders.size())
+            Prefetch(*colliders[i + AHEAD]);
         if (colliders[i]->place != Collider::Internal::Place::None)
             SyncCollider(*colliders[i]);
+    }
     if (collidersChangedBodies) {
         bodiesToFinish.resize(bodies.size());
         for (std::size_t i = 0; i < bodies.size(); ++i)
@@ -93,7 +125,7 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody::Internal& b, bool step)
     ApplySettings(b, *rb);
     if (!b.inWorld)
         return;
-    Transform& t = rb->GetTransform();
+    Transform& t = *b.transform;
     t.MarkPhysicsFollowed();  // in case it was made before its object joined its parent
     if (b.hasMovePosition || b.hasMoveRotation) {
         t.SetPositionAndRotation(b.hasMovePosition ? b.movePosition : t.Position(),
@@ -172,7 +204,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
         MarkPending(c);
         return;
     }
-    const int layer = collider->Owner().Layer();
+    const int layer = c.owner->Layer();
     if (layer != c.layer) {
         c.layer = layer;
         SetHandleLayers(c, 1u << layer);
@@ -184,7 +216,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
             collidersChangedBodies = true;
         }
     }
-    Transform& t = collider->GetTransform();
+    Transform& t = *c.transform;
     t.MarkPhysicsFollowed();  // in case it was made before its object joined its parent
     const bool moved = t.Version() != c.version;
     ShapeParams params = ReadParams(*collider, c.params.scale);

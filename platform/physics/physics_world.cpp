@@ -100,6 +100,8 @@ Collider::Internal& PhysicsWorld::Impl::ColliderOf(Collider& collider)
         auto made = std::make_unique<Collider::Internal>();
         made->id = collider.Id();
         made->component = &collider;
+        made->owner = &collider.Owner();
+        made->transform = &collider.GetTransform();
         made->serial = nextSerial++;
         collider._internal = made.get();
         colliders.push_back(std::move(made));
@@ -115,6 +117,7 @@ Rigidbody::Internal& PhysicsWorld::Impl::BodyOf(Rigidbody& rb)
         Rigidbody::Internal& b = *made;
         b.id = rb.Id();
         b.component = &rb;
+        b.transform = &rb.GetTransform();
         b.isBody = true;
         b.isShell = true;
         b.body = &b;
