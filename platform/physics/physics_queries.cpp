@@ -101,7 +101,7 @@ bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, RaycastHit* hi
         return false;
     const float reach = std::min(maxDistance, LONGEST_RAY);
     Impl& m = *_impl;
-    m.PrepareQuery(hitTriggers);
+    m.PrepareQuery();
     const btVector3 from = ToBt(origin);
     const btVector3 to = ToBt(origin + direction / length * reach);
     RayCallback cb(from, to, m, MaskBits(layerMask), hitTriggers);
@@ -123,7 +123,7 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radiu
     if (!(radius > 0.0f))
         return {};
     Impl& m = *_impl;
-    m.PrepareQuery(hitTriggers);
+    m.PrepareQuery();
     btSphereShape shape(radius);
     btCollisionObject probe;
     probe.setCollisionShape(&shape);

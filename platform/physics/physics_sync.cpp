@@ -38,7 +38,7 @@ btTransform PhysicsWorld::Impl::BodyPose(const Rigidbody::Internal& b) const
     return b.rigid->getWorldTransform();
 }
 
-void PhysicsWorld::Impl::Sync(bool step, bool placeTriggers)
+void PhysicsWorld::Impl::Sync(bool step)
 {
     FlushPending();
     if (matrixChanged) {
@@ -87,19 +87,12 @@ void PhysicsWorld::Impl::Sync(bool step, bool placeTriggers)
         for (std::size_t i = 0; i < bodies.size(); ++i)
             bodiesToFinish[i] = i;
     }
-    // Triggers are placed for the step and for queries that may hit them; a query that cannot leaves them to the
-    // step, where Bullet bounds them with everything awake, rather than bounding them twice a frame.
-    triggersDeferred = false;
     for (std::size_t i : bodiesToFinish) {
         Rigidbody::Internal& b = *bodies[i];
         if (b.compoundDirty)
             RebuildCompound(b);
         if (b.triggers.empty() || !b.triggersStale)
             continue;
-        if (!step && !placeTriggers) {
-            triggersDeferred = true;
-            continue;
-        }
         b.triggersStale = false;
         const btTransform pose = b.rigid->getWorldTransform();
         for (Collider::Internal* c : b.triggers) {
@@ -294,13 +287,12 @@ void PhysicsWorld::Impl::RebuildShape(Collider::Internal& c)
     world.updateSingleAabb(c.object.get());
 }
 
-void PhysicsWorld::Impl::PrepareQuery(bool hitsTriggers)
+void PhysicsWorld::Impl::PrepareQuery()
 {
     if (dispatching)
         return;  // the world stands as the step left it until the dispatch is over
-    if (!pendingBodies.empty() || !pendingColliders.empty() || syncedChanges != Transform::PhysicsChangeCount() ||
-        (hitsTriggers && triggersDeferred)) {
-        Sync(false, hitsTriggers);
+    if (!pendingBodies.empty() || !pendingColliders.empty() || syncedChanges != Transform::PhysicsChangeCount()) {
+        Sync(false);
         return;
     }
     // Only transforms physics does not follow moved. What code set on the components themselves (a layer, a
@@ -309,11 +301,11 @@ void PhysicsWorld::Impl::PrepareQuery(bool hitsTriggers)
     if (syncedAll == Transform::ChangeCount())
         return;
     syncedAll = Transform::ChangeCount();
-    if (StaleBesidesPoses(hitsTriggers))
-        Sync(false, hitsTriggers);
+    if (StaleBesidesPoses())
+        Sync(false);
 }
 
-bool PhysicsWorld::Impl::StaleBesidesPoses(bool hitsTriggers)
+bool PhysicsWorld::Impl::StaleBesidesPoses()
 {
     if (matrixChanged || jointsDirty)
         return true;
@@ -321,8 +313,7 @@ bool PhysicsWorld::Impl::StaleBesidesPoses(bool hitsTriggers)
         const Rigidbody::Internal& b = *owned;
         if (!b.inWorld)
             continue;
-        if (b.hasMovePosition || b.hasMoveRotation || b.compoundDirty ||
-            (hitsTriggers && b.triggersStale && !b.triggers.empty()))
+        if (b.hasMovePosition || b.hasMoveRotation || b.compoundDirty || (b.triggersStale && !b.triggers.empty()))
             return true;
         const Rigidbody* rb = ResolveBody(b);
         if (rb && (rb->_constraints != b.appliedConstraints || rb->_isKinematic != b.kinematic ||

@@ -75,14 +75,13 @@ struct PhysicsWorld::Impl {
     void ReleaseJoint(Joint::Internal& j);
 
     // Following the scene.
-    // Before a step, or before a query (`placeTriggers`: one that may hit triggers).
-    void Sync(bool step, bool placeTriggers = true);
+    void Sync(bool step);
     void SyncBody(Rigidbody::Internal& b, bool step);
     void SyncCollider(Collider::Internal& c);
     void RebuildShape(Collider::Internal& c);
     btTransform BodyPose(const Rigidbody::Internal& b) const;
-    void PrepareQuery(bool hitsTriggers);
-    bool StaleBesidesPoses(bool hitsTriggers);
+    void PrepareQuery();
+    bool StaleBesidesPoses();
 
     // After the step.
     void WriteBack();
@@ -123,9 +122,6 @@ struct PhysicsWorld::Impl {
     // In a sync: the bodies to finish after the colliders, and whether a collider left one more to finish.
     std::vector<std::size_t> bodiesToFinish;
     bool collidersChangedBodies = false;
-    // A query that could not hit triggers left some where their bodies were; the step or the next query that can
-    // hit them places them.
-    bool triggersDeferred = false;
     // Shapes replaced while a compound may still point at them; freed once the compounds are rebuilt.
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
