@@ -29,6 +29,30 @@ void Prefetch(const Collider::Internal& c)
     __builtin_prefetch(c.transform);
 }
 
+// The passes over bodies and colliders read several scattered objects for each record; the records eight places
+// ahead, and what those four places ahead point to, are fetched into the cache meanwhile.
+template <class Record>
+void PrefetchAhead(const std::vector<std::unique_ptr<Record>>& records, std::size_t i)
+{
+    constexpr std::size_t AHEAD = 4;
+    if (i + 2 * AHEAD < records.size())
+        __builtin_prefetch(records[i + 2 * AHEAD].get());
+    if (i + AHEAD < records.size())
+        Prefetch(*records[i + AHEAD]);
+}
+
+// Whether the world matrix's axes stand at right angles: only a parent scaled unevenly under a turn shears.
+bool Unsheared(const Transform& t)
+{
+    const glm::mat4& m = t.LocalToWorldMatrix();
+    const glm::vec3 x(m[0]), y(m[1]), z(m[2]);
+    constexpr float TOLERANCE = 1e-6f;
+    auto square = [](float v) { return v * v; };
+    return square(glm::dot(x, y)) <= TOLERANCE * glm::dot(x, x) * glm::dot(y, y) &&
+           square(glm::dot(x, z)) <= TOLERANCE * glm::dot(x, x) * glm::dot(z, z) &&
+           square(glm::dot(y, z)) <= TOLERANCE * glm::dot(y, y) * glm::dot(z, z);
+}
+
 }  // namespace
 
 btTransform PhysicsWorld::Impl::BodyPose(const Rigidbody::Internal& b) const
@@ -60,14 +84,8 @@ void PhysicsWorld::Impl::Sync(bool step)
     // A collider's change may leave its body to finish as well; then every body is looked at.
     bodiesToFinish.clear();
     collidersChangedBodies = false;
-    // The passes read several scattered objects for each body and collider; those a few places ahead are fetched
-    // into the cache meanwhile.
-    constexpr std::size_t AHEAD = 4;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
-        if (i + 2 * AHEAD < bodies.size())
-            __builtin_prefetch(bodies[i + 2 * AHEAD].get());
-        if (i + AHEAD < bodies.size())
-            Prefetch(*bodies[i + AHEAD]);
+        PrefetchAhead(bodies, i);
         Rigidbody::Internal& b = *bodies[i];
         if (b.inWorld)
             SyncBody(b, step);
@@ -75,10 +93,7 @@ void PhysicsWorld::Impl::Sync(bool step)
             bodiesToFinish.push_back(i);
     }
     for (std::size_t i = 0; i < colliders.size(); ++i) {
-        if (i + 2 * AHEAD < colliders.size())
-            __builtin_prefetch(colliders[i + 2 * AHEAD].get());
-        if (i + AHEAD < colliders.size())
-            Prefetch(*colliders[i + AHEAD]);
+        PrefetchAhead(colliders, i);
         if (colliders[i]->place != Collider::Internal::Place::None)
             SyncCollider(*colliders[i]);
     }
@@ -170,22 +185,6 @@ void PhysicsWorld::Impl::SyncBody(Rigidbody::Internal& b, bool step)
     b.stepVelocity = ToGlm(b.rigid->getLinearVelocity());
 }
 
-namespace {
-
-// Whether the world matrix's axes stand at right angles: only a parent scaled unevenly under a turn shears.
-bool Unsheared(const Transform& t)
-{
-    const glm::mat4& m = t.LocalToWorldMatrix();
-    const glm::vec3 x(m[0]), y(m[1]), z(m[2]);
-    constexpr float TOLERANCE = 1e-6f;
-    auto square = [](float v) { return v * v; };
-    return square(glm::dot(x, y)) <= TOLERANCE * glm::dot(x, x) * glm::dot(y, y) &&
-           square(glm::dot(x, z)) <= TOLERANCE * glm::dot(x, x) * glm::dot(z, z) &&
-           square(glm::dot(y, z)) <= TOLERANCE * glm::dot(y, y) * glm::dot(z, z);
-}
-
-}  // namespace
-
 void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
 {
     Collider* collider = ResolveCollider(c);
@@ -228,7 +227,7 @@ void PhysicsWorld::Impl::SyncCollider(Collider::Internal& c)
     // object goes (a chaser's capsule moves with it every frame), unless the world matrix shears. A solid is
     // measured again: where it sits in its body's compound is what Bullet simulates.
     if (c.body && c.place == Collider::Internal::Place::Own && !reshaped)
-        if (const Rigidbody* rb = ResolveBody(*c.body); rb && &rb->GetTransform() == &t && Unsheared(t))
+        if (c.body->alive && c.body->transform == &t && Unsheared(t))
             return;
     const btTransform pose = ColliderPose(*collider);
     if (!c.body) {
@@ -325,7 +324,7 @@ bool PhysicsWorld::Impl::StaleBesidesPoses()
         if (c.place == Collider::Internal::Place::None)
             continue;
         const Collider* collider = ResolveCollider(c);
-        if (!collider || collider->IsTrigger != c.isTrigger || collider->Owner().Layer() != c.layer ||
+        if (!collider || collider->IsTrigger != c.isTrigger || c.owner->Layer() != c.layer ||
             !(ReadParams(*collider, c.params.scale) == c.params))
             return true;
     }
