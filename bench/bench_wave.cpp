@@ -11,7 +11,10 @@
 // meets it, so the baseline's character takes the layer and capsule the wave's had in each frame. What the
 // ratio adds on top is the game: the enemies' behaviours, animators, spawners, the character.
 //
-// The two sides run by turns, three rounds each (one in a short run); each figure is the median of its rounds.
+// The machine's speed drifts over seconds (other work, the host's), and a slow spell falls on whichever side runs
+// through it. So the two sides run by turns, five rounds each (one in a short run), the side that goes first
+// changing from round to round; the frame figure is the median of the wave's rounds, and each ratio is the
+// median of the rounds' own ratios, each taken between two runs made back to back.
 // Prints `name: value` lines at the end (refused when fewer chasers moved than named, the character died, or
 // the two sides did not keep as many chasers moving at once, at the peak or on average):
 //   wave_frame_ms_p99_400      the 99th-percentile frame of the wave level (goal <= 4)
@@ -405,19 +408,28 @@ int main()
     platform::Log::SetEcho(false);
     platform::RegisterPlatformTypes();
     Rolvand::Scripts::RegisterGameTypes();
-    // The two sides take turns, a few rounds of each, and each figure is the median of its rounds: the load of
-    // the machine then falls on both alike. Every round is the same run (the runtime seeds its generator).
-    const int rounds = bench::Scaled(3, 1);
+    // Every round is the same run (the runtime seeds its generator). The platform needs the wave's run of the
+    // character, so the wave is made first, and in every other round the platform then goes first on it.
+    const int rounds = bench::Scaled(5, 1);
     std::vector<Chaser> chasers;
     std::vector<CharacterState> states;
     Run wave, base;
-    std::vector<double> waveP99s, baseP99s, waveMedians, baseMedians;
+    std::vector<double> waveP99s, baseP99s, waveMedians, baseMedians, p99Ratios, medianRatios;
     bool sameRounds = true;
     for (int round = 0; round < rounds; ++round) {
         std::vector<Chaser> roundChasers;
         std::vector<CharacterState> roundStates;
-        wave = WaveLevel(roundChasers, roundStates);
-        base = PlatformWorkload(roundChasers, roundStates);
+        if (round % 2 == 0) {
+            wave = WaveLevel(roundChasers, roundStates);
+            base = PlatformWorkload(roundChasers, roundStates);
+        } else {
+            base = PlatformWorkload(chasers, states);
+            wave = WaveLevel(roundChasers, roundStates);
+            sameRounds = sameRounds && roundStates.size() == states.size();
+            for (std::size_t i = 0; sameRounds && i < states.size(); ++i)
+                sameRounds = roundStates[i].layer == states[i].layer &&
+                             roundStates[i].capsuleHeight == states[i].capsuleHeight;
+        }
         if (round == 0) {
             chasers = roundChasers;
             states = roundStates;
@@ -430,8 +442,12 @@ int main()
         baseP99s.push_back(Percentile(base.times, 0.99));
         waveMedians.push_back(Percentile(wave.times, 0.5));
         baseMedians.push_back(Percentile(base.times, 0.5));
-        std::printf("# round %d: wave level median %.3f ms, p99 %.3f ms; platform alone median %.3f ms, p99 %.3f ms\n",
-            round + 1, waveMedians.back(), waveP99s.back(), baseMedians.back(), baseP99s.back());
+        p99Ratios.push_back(waveP99s.back() / baseP99s.back());
+        medianRatios.push_back(waveMedians.back() / baseMedians.back());
+        std::printf("# round %d (%s first): wave level median %.3f ms, p99 %.3f ms; platform alone median %.3f ms, "
+                    "p99 %.3f ms; p99 ratio %.3f\n",
+            round + 1, round % 2 == 0 ? "wave" : "platform", waveMedians.back(), waveP99s.back(), baseMedians.back(),
+            baseP99s.back(), p99Ratios.back());
     }
     const double waveP99 = Percentile(waveP99s, 0.5);
     const double baseP99 = Percentile(baseP99s, 0.5);
@@ -473,7 +489,7 @@ int main()
     else if (baseWhy.empty() && differ(base.meanMoving, wave.meanMoving))
         baseWhy = "the platform alone kept " + std::to_string(base.meanMoving) +
                   " agents moving on average, the wave " + std::to_string(wave.meanMoving);
-    bench::Figure("wave_over_platform_ratio", waveP99 / baseP99, "%.3f", baseWhy);
-    bench::Figure("wave_over_platform_median_ratio", waveMedian / baseMedian, "%.3f", baseWhy);
+    bench::Figure("wave_over_platform_ratio", Percentile(p99Ratios, 0.5), "%.3f", baseWhy);
+    bench::Figure("wave_over_platform_median_ratio", Percentile(medianRatios, 0.5), "%.3f", baseWhy);
     return bench::ExitCode();
 }
