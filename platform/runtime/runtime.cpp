@@ -152,16 +152,8 @@ void Runtime::RunStepHook(StepHook hook)
     }
     // Behaviours that become active during the loop are appended and wait for the next pass, as do the
     // ones not started yet.
-    // Behaviours lie apart in memory: the first lines of the ones a few places on are fetched while this one
-    // runs, where a hook reads its own fields.
-    constexpr std::size_t AHEAD = 4;
-    constexpr std::size_t LINES = 4;
     const std::size_t n = list.items.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + AHEAD < n)
-            if (const char* next = reinterpret_cast<const char*>(list.items[i + AHEAD].behaviour))
-                for (std::size_t line = 0; line < LINES; ++line)
-                    __builtin_prefetch(next + 64 * line, 0);
         const HookEntry e = list.items[i];
         if (!e.started || !e.behaviour)
             continue;
