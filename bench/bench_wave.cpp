@@ -11,7 +11,13 @@
 // meets it, so the baseline's character takes the layer and capsule the wave's had in each frame. What the
 // ratio adds on top is the game: the enemies' behaviours, animators, spawners, the character.
 //
-// The two sides run by turns, three rounds each (one in a short run); each figure is the median of its rounds.
+// Every round repeats the same run frame for frame (the runtime seeds its generator, and the rounds are checked
+// to match), so frame n costs the same work in each. The machine's speed, though, drifts from moment to moment
+// on a shared or virtual machine, and a slow spell lands on whichever frames run through it: over one run, the
+// slowest 1% is mostly such frames. So the two sides run by turns, five rounds each (one in a short run), the
+// side that goes first changing from round to round; each frame's time is its median over the rounds, and the
+// figures are percentiles over the frames of those times. A spell that slows a frame in fewer than half the
+// rounds then does not show. Each round's own figures are printed too.
 // Prints `name: value` lines at the end (refused when fewer chasers moved than named, the character died, or
 // the two sides did not keep as many chasers moving at once, at the peak or on average):
 //   wave_frame_ms_p99_400      the 99th-percentile frame of the wave level (goal <= 4)
@@ -157,8 +163,29 @@ void Level()
 
 double Percentile(std::vector<double> times, double p)
 {
+    if (times.empty())
+        return std::nan("");
     std::sort(times.begin(), times.end());
     return times[std::min(times.size() - 1, static_cast<std::size_t>(p * static_cast<double>(times.size())))];
+}
+
+// Each frame's median time over rounds that ran the same frames; empty when they did not run as many.
+std::vector<double> FrameMedians(const std::vector<std::vector<double>>& rounds)
+{
+    if (rounds.empty())
+        return {};
+    std::vector<double> medians(rounds.front().size());
+    std::vector<double> times(rounds.size());
+    for (std::size_t f = 0; f < medians.size(); ++f) {
+        for (std::size_t r = 0; r < rounds.size(); ++r) {
+            if (rounds[r].size() != medians.size())
+                return {};
+            times[r] = rounds[r][f];
+        }
+        std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+        medians[f] = times[times.size() / 2];
+    }
+    return medians;
 }
 
 template <class F>
@@ -405,19 +432,29 @@ int main()
     platform::Log::SetEcho(false);
     platform::RegisterPlatformTypes();
     Rolvand::Scripts::RegisterGameTypes();
-    // The two sides take turns, a few rounds of each, and each figure is the median of its rounds: the load of
-    // the machine then falls on both alike. Every round is the same run (the runtime seeds its generator).
-    const int rounds = bench::Scaled(3, 1);
+    // Every round is the same run (the runtime seeds its generator). The platform needs the wave's run of the
+    // character, so the wave is made first, and in every other round the platform then goes first on it.
+    const int rounds = bench::Scaled(5, 1);
     std::vector<Chaser> chasers;
     std::vector<CharacterState> states;
     Run wave, base;
-    std::vector<double> waveP99s, baseP99s, waveMedians, baseMedians;
+    std::vector<double> waveP99s, baseP99s, waveMedians, baseMedians, p99Ratios;
+    std::vector<std::vector<double>> waveRounds, baseRounds;
     bool sameRounds = true;
     for (int round = 0; round < rounds; ++round) {
         std::vector<Chaser> roundChasers;
         std::vector<CharacterState> roundStates;
-        wave = WaveLevel(roundChasers, roundStates);
-        base = PlatformWorkload(roundChasers, roundStates);
+        if (round % 2 == 0) {
+            wave = WaveLevel(roundChasers, roundStates);
+            base = PlatformWorkload(roundChasers, roundStates);
+        } else {
+            base = PlatformWorkload(chasers, states);
+            wave = WaveLevel(roundChasers, roundStates);
+            sameRounds = sameRounds && roundStates.size() == states.size();
+            for (std::size_t i = 0; sameRounds && i < states.size(); ++i)
+                sameRounds = roundStates[i].layer == states[i].layer &&
+                             roundStates[i].capsuleHeight == states[i].capsuleHeight;
+        }
         if (round == 0) {
             chasers = roundChasers;
             states = roundStates;
@@ -430,13 +467,23 @@ int main()
         baseP99s.push_back(Percentile(base.times, 0.99));
         waveMedians.push_back(Percentile(wave.times, 0.5));
         baseMedians.push_back(Percentile(base.times, 0.5));
-        std::printf("# round %d: wave level median %.3f ms, p99 %.3f ms; platform alone median %.3f ms, p99 %.3f ms\n",
-            round + 1, waveMedians.back(), waveP99s.back(), baseMedians.back(), baseP99s.back());
+        p99Ratios.push_back(waveP99s.back() / baseP99s.back());
+        waveRounds.push_back(wave.times);
+        baseRounds.push_back(base.times);
+        std::printf("# round %d (%s first): wave level median %.3f ms, p99 %.3f ms; platform alone median %.3f ms, "
+                    "p99 %.3f ms; p99 ratio %.3f\n",
+            round + 1, round % 2 == 0 ? "wave" : "platform", waveMedians.back(), waveP99s.back(), baseMedians.back(),
+            baseP99s.back(), p99Ratios.back());
     }
-    const double waveP99 = Percentile(waveP99s, 0.5);
-    const double baseP99 = Percentile(baseP99s, 0.5);
-    const double waveMedian = Percentile(waveMedians, 0.5);
-    const double baseMedian = Percentile(baseMedians, 0.5);
+    std::printf("# by rounds: wave p99 %.3f ms, platform p99 %.3f ms (medians of the rounds); the rounds' p99 ratios "
+                "have the median %.3f\n",
+        Percentile(waveP99s, 0.5), Percentile(baseP99s, 0.5), Percentile(p99Ratios, 0.5));
+    const std::vector<double> waveFrames = FrameMedians(waveRounds);
+    const std::vector<double> baseFrames = FrameMedians(baseRounds);
+    const double waveP99 = Percentile(waveFrames, 0.99);
+    const double baseP99 = Percentile(baseFrames, 0.99);
+    const double waveMedian = Percentile(waveFrames, 0.5);
+    const double baseMedian = Percentile(baseFrames, 0.5);
     int knocked = 0;
     for (const CharacterState& state : states)
         knocked += state.layer != CHARACTER_LAYER ? 1 : 0;
@@ -445,7 +492,8 @@ int main()
         wave.moved, chasers.size(), wave.peakMoving, wave.meanMoving, wave.times.size(), knocked);
     std::printf("# platform alone: %d of %zu agents moved, at most %d at once, %.1f on average\n", base.moved,
         chasers.size(), base.peakMoving, base.meanMoving);
-    std::printf("# wave level: median %.3f ms, p99 %.3f ms (medians of %d rounds)\n", waveMedian, waveP99, rounds);
+    std::printf("# wave level: median %.3f ms, p99 %.3f ms (each frame's median over %d rounds)\n", waveMedian, waveP99,
+        rounds);
     std::printf("# platform alone: median %.3f ms, p99 %.3f ms\n", baseMedian, baseP99);
 
     // A short run walks too little of the lane for every chaser to see the character; it checks the rest.

@@ -49,7 +49,7 @@ SceneObject& SceneObject::Create(std::string name, Transform* parent)
     scene.Adopt(std::move(owned));
     if (parent) {
         object._transform->_parent = parent;
-        parent->_children.push_back(object._transform);
+        parent->AdoptChild(*object._transform);
     }
     object.RefreshActive(parent ? parent->Owner()._activeInHierarchy : true);
     return object;

@@ -111,8 +111,18 @@ void Transform::MarkSubtreeDirty()
         return;  // a dirty transform's subtree is dirty already
     _dirty = true;
     _inverseStale = true;
+    if (_childrenDirty)
+        return;
     for (Transform* child : _children)
         child->MarkSubtreeDirty();
+    _childrenDirty = true;
+}
+
+void Transform::AdoptChild(Transform& child)
+{
+    _children.push_back(&child);
+    if (!child._dirty)
+        _childrenDirty = false;
 }
 
 void Transform::UpdateWorld() const
@@ -138,6 +148,8 @@ void Transform::UpdateWorld() const
         _lossyScale = _localScale;
     }
     _dirty = false;
+    if (_parent)
+        _parent->_childrenDirty = false;
 }
 
 const glm::mat4& Transform::LocalToWorldMatrix() const
@@ -261,11 +273,11 @@ void Transform::SetParent(Transform* parent, bool keepWorld)
     if (_parent)
         std::erase(_parent->_children, this);
     _parent = parent;
-    if (parent)
-        parent->_children.push_back(this);
     NoteLinked();
     _dirty = false;  // so the marking reaches the children
     MarkSubtreeDirty();
+    if (parent)
+        parent->AdoptChild(*this);
     if (keepWorld) {
         SetPosition(position);
         SetRotation(rotation);

@@ -98,6 +98,8 @@ private:
     friend struct ObjectBuilder;
     void MarkDirty();
     void MarkSubtreeDirty();
+    // Links `child` as the last child (its _parent is set by the caller).
+    void AdoptChild(Transform& child);
     void UpdateWorld() const;
     // After this transform was linked under a parent: the parent's chain learns about the physics below.
     void NoteLinked();
@@ -107,6 +109,10 @@ private:
     Transform* _parent = nullptr;
     std::uint64_t _version = 0;
     mutable bool _dirty = true;
+    // Every child is known dirty, so a move of this one need not visit them: set by the marking, cleared when
+    // a child's world matrix is brought up to date. An agent moved each frame under which nothing reads its
+    // model's world matrices then touches only its own transform.
+    mutable bool _childrenDirty = false;
     bool _carriesPhysics = false;  // set on it and every ancestor of a transform physics follows
     // WorldToLocalMatrix's inverse of _world, kept while the world matrix holds: children placed in world
     // space (an agent's chaser under its pool) read it every move. Made on first use, so that the many

@@ -314,7 +314,7 @@ struct ObjectBuilder {
         table.emplace_back(from.Id(), copy._transform);
         if (parent) {
             copy._transform->_parent = parent->_transform;
-            parent->_transform->_children.push_back(copy._transform);
+            parent->_transform->AdoptChild(*copy._transform);
             copy._transform->NoteLinked();
         }
         for (std::size_t i = 1; i < original._components.size(); ++i) {
@@ -355,7 +355,7 @@ struct ObjectBuilder {
         Transform& t = *root->_transform;
         if (parent) {
             t._parent = parent;
-            parent->_children.push_back(&t);
+            parent->AdoptChild(t);
             t.NoteLinked();
             t.MarkDirty();
         }
@@ -375,7 +375,7 @@ SceneObject& World::CreateDormant(std::string name, Scene& scene, Transform* par
     scene.Adopt(std::move(owned));
     if (parent) {
         object._transform->_parent = parent;
-        parent->_children.push_back(object._transform);
+        parent->AdoptChild(*object._transform);
         object._transform->NoteLinked();
     }
     return object;

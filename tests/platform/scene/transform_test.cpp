@@ -3,6 +3,9 @@
 #include <functional>
 #include <iterator>
 
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+
 #include "platform/scene/world.h"
 #include "tests/support/test_world.h"
 
@@ -107,4 +110,53 @@ TEST(Transform, WorldPlacementsUnderAParentFollowEveryMoveOfItsChain)
         ExpectNear(child.Position(), target);
         EXPECT_TRUE(child.Parent()->WorldToLocalMatrix() == glm::inverse(child.Parent()->LocalToWorldMatrix()));
     }
+}
+
+TEST(Transform, WorldPosesHoldWhateverWasReadBetweenMoves)
+{
+    // A moved transform skips its children while they are all known stale: after any order of moves and
+    // reads, every world pose must still be the product of the locals up its chain.
+    rolvand::testing::TestWorld world;
+    Transform& root = SceneObject::Create("root").GetTransform();
+    Transform& a = SceneObject::Create("a", &root).GetTransform();
+    Transform& b = SceneObject::Create("b", &root).GetTransform();
+    Transform& g = SceneObject::Create("g", &a).GetTransform();
+    Transform& loose = SceneObject::Create("loose").GetTransform();
+    a.SetLocalPosition({1, 0, 0});
+    b.SetLocalPosition({0, 0, 1});
+    g.SetLocalPosition({0, 2, 0});
+    Transform* const all[] = {&root, &a, &b, &g, &loose};
+    const auto expected = [](const Transform& t) {
+        glm::mat4 m(1.0f);
+        for (const Transform* p = &t; p; p = p->Parent())
+            m = glm::translate(glm::mat4(1.0f), p->LocalPosition()) * glm::mat4_cast(p->LocalRotation()) *
+                glm::scale(glm::mat4(1.0f), p->LocalScale()) * m;
+        return glm::vec3(m[3]);
+    };
+    float step = 0.0f;
+    const std::function<void()> steps[] = {
+        [&] { root.SetPosition({step, 0, 0}); },
+        [&] { (void)g.Position(); },
+        [&] { (void)a.Position(); },
+        [&] { (void)b.Position(); },
+        [&] { root.SetEulerAngles({0, 30 * step, 0}); },
+        [&] { a.SetLocalPosition({1, step, 0}); },
+        [&] { loose.SetParent(&g, false); },
+        [&] { loose.SetParent(&root, true); },
+        [&] { loose.SetParent(nullptr, true); },
+        [&] { (void)loose.Position(); },
+    };
+    // Every pair of steps, each followed by a move of the root and a read of one transform.
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+        for (std::size_t j = 0; j < std::size(steps); ++j) {
+            SCOPED_TRACE(testing::Message() << i << ", " << j);
+            step += 1.0f;
+            steps[i]();
+            steps[j]();
+            root.SetPosition({0, 0, step});
+            (void)all[(i + j) % std::size(all)]->Position();
+            root.SetLocalRotation(glm::angleAxis(0.1f * step, glm::vec3(0, 1, 0)));
+            for (const Transform* t : all)
+                ExpectNear(t->Position(), expected(*t));
+        }
 }
