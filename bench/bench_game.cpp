@@ -11,7 +11,9 @@
 //                              then the frame that builds the scene), over the catalogue (goal <= 100)
 //   frame_ms_p99               the 99th-percentile game frame (the runtime's own Frame, the bot's look at the
 //                              world and its finger excluded) while the bot plays the first 10 levels on a real
-//                              store (goal <= 0.5)
+//                              store (goal <= 0.5). The bot plays them three times over (once in a short run),
+//                              the same frames each time; each frame's time is its median over the three, so that
+//                              a slow spell of the machine that caught a frame once does not count as its cost
 //   bot_frame_ms_p99           the same frames with the bot's own work, for comparison
 //   peak_rss_mb                the largest peak resident memory of the headless play (this process) and of the
 //                              drawn start (goal <= 150)
@@ -346,12 +348,13 @@ LevelLoads LevelLoadsThroughTheManager()
 struct Play {
     std::vector<double> gameMs;
     std::vector<double> botMs;
+    std::string summary;  // the bot's line for the whole play
     std::string why;
 };
 
 // The bot from a fresh start through the first levels of the catalogue, every frame timed twice: the game's
 // own frame, and the frame with the bot's work around it.
-Play BotPlaying()
+Play BotPlayingOnce()
 {
     TempFolder folder("play");
     Game game(folder.path);
@@ -372,10 +375,50 @@ Play BotPlaying()
         if (!more)
             break;
     }
-    std::printf("# %s over %zu frames\n", session.Summary().c_str(), play.gameMs.size());
+    play.summary = session.Summary();
+    std::printf("# %s over %zu frames\n", play.summary.c_str(), play.gameMs.size());
     if (session.GaveUp() || static_cast<int>(session.Results().size()) < levels)
         play.why = "the bot played " + std::to_string(session.Results().size()) + " of " + std::to_string(levels) + " levels";
     return play;
+}
+
+// Each frame's median over plays of the same frames.
+std::vector<double> FrameMedians(const std::vector<std::vector<double>>& plays)
+{
+    std::vector<double> medians(plays.front().size());
+    std::vector<double> times(plays.size());
+    for (std::size_t f = 0; f < medians.size(); ++f) {
+        for (std::size_t r = 0; r < plays.size(); ++r)
+            times[r] = plays[r][f];
+        std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+        medians[f] = times[times.size() / 2];
+    }
+    return medians;
+}
+
+// The same play a few times; every play must be the same run, frame for frame (the runtime seeds its generator).
+Play BotPlaying()
+{
+    const int plays = bench::Scaled(3, 1);
+    std::vector<std::vector<double>> game, bot;
+    Play first;
+    for (int i = 0; i < plays; ++i) {
+        Play play = BotPlayingOnce();
+        std::printf("# play %d: game frame p99 %.3f ms\n", i + 1, Percentile(play.gameMs, 0.99));
+        if (!play.why.empty())
+            return play;
+        if (i == 0)
+            first = play;
+        else if (play.gameMs.size() != first.gameMs.size() || play.summary != first.summary) {
+            first.why = "the plays were not the same run";
+            return first;
+        }
+        game.push_back(std::move(play.gameMs));
+        bot.push_back(std::move(play.botMs));
+    }
+    first.gameMs = FrameMedians(game);
+    first.botMs = FrameMedians(bot);
+    return first;
 }
 
 }  // namespace
