@@ -7,6 +7,7 @@
 //   frame_ms_400          our frame with 400 agents (goal <= 4)
 //   overhead_ratio_400    ours / raw at 400 agents, frame by frame in turn (goal <= 1.15)
 //   our_share_N           (ours - raw) / ours at 100, 400 and 800 agents, in percent (goal <= 10 at each)
+//                         (both: the median of three rounds, each with fresh scenes; one in a short run)
 //   scaling_400_over_100  our 400-agent frame / our 100-agent frame, the median of alternated runs (raw Detour
 //                         scales alike: its crowd's neighbour queries grow faster than the count)
 //   navmesh_build_ms      our build of the level's navigation mesh from its colliders (goal <= 100)
@@ -678,17 +679,27 @@ int main()
         scalings.push_back(ours400Alone.median / ours100.median);
     }
     // Side by side with raw for the ratio and our share (two worlds in turn share the caches, which slows
-    // both alike).
+    // both alike). A share is a small difference of two large times, so a few rounds are made and each figure
+    // is the median of the rounds' own: a round that the machine's load caught unevenly does not decide it.
     std::string why400;
     double ratio400 = 0.0;
+    const int rounds = bench::Scaled(3, 1);
     for (int agents : {100, 400, 800}) {
-        const auto [ours, raw] = OursAndRawMs(agents);
-        const std::string why = Unlike(agents, ours, raw);
+        std::vector<double> shares, ratios;
+        std::string why;
+        for (int round = 0; round < rounds && why.empty(); ++round) {
+            const auto [ours, raw] = OursAndRawMs(agents);
+            why = Unlike(agents, ours, raw);
+            shares.push_back(100.0 * (ours.median - raw.median) / ours.median);
+            ratios.push_back(ours.median / raw.median);
+            std::printf("# round %d, %d agents: our share %.1f %%, ours / raw %.3f\n", round + 1, agents,
+                shares.back(), ratios.back());
+        }
         const std::string name = "our_share_" + std::to_string(agents);
-        bench::Figure(name.c_str(), 100.0 * (ours.median - raw.median) / ours.median, "%.1f", why);
+        bench::Figure(name.c_str(), MedianOf(shares), "%.1f", why);
         if (agents == 400) {
             why400 = why;
-            ratio400 = ours.median / raw.median;
+            ratio400 = MedianOf(ratios);
         }
     }
     bench::Figure("frame_ms_400", ours400Alone.median, "%.3f",
