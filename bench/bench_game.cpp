@@ -382,20 +382,6 @@ Play BotPlayingOnce()
     return play;
 }
 
-// Each frame's median over plays of the same frames.
-std::vector<double> FrameMedians(const std::vector<std::vector<double>>& plays)
-{
-    std::vector<double> medians(plays.front().size());
-    std::vector<double> times(plays.size());
-    for (std::size_t f = 0; f < medians.size(); ++f) {
-        for (std::size_t r = 0; r < plays.size(); ++r)
-            times[r] = plays[r][f];
-        std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
-        medians[f] = times[times.size() / 2];
-    }
-    return medians;
-}
-
 // The same play a few times; every play must be the same run, frame for frame (the runtime seeds its generator).
 Play BotPlaying()
 {
@@ -416,8 +402,8 @@ Play BotPlaying()
         game.push_back(std::move(play.gameMs));
         bot.push_back(std::move(play.botMs));
     }
-    first.gameMs = FrameMedians(game);
-    first.botMs = FrameMedians(bot);
+    first.gameMs = bench::FrameMedians(game);
+    first.botMs = bench::FrameMedians(bot);
     return first;
 }
 

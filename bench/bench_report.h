@@ -8,10 +8,13 @@
 // ROLVAND_BENCH_SHORT=1 in the environment asks for a short run (fewer frames and repetitions) that checks that
 // the benchmark still works; its figures are printed the same way but are not worth comparing.
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -49,6 +52,27 @@ inline void Figure(const char* name, double value, const char* format = "%.3f", 
     std::printf(format, value);
     std::printf("\n");
     std::fflush(stdout);
+}
+
+// Each frame's median time over runs of the same frames (each run's times, frame by frame): a slow spell of the
+// machine that caught a frame in fewer than half of the runs does not count as its cost. Empty when the runs
+// did not time as many frames.
+inline std::vector<double> FrameMedians(const std::vector<std::vector<double>>& runs)
+{
+    if (runs.empty())
+        return {};
+    std::vector<double> medians(runs.front().size());
+    std::vector<double> times(runs.size());
+    for (std::size_t f = 0; f < medians.size(); ++f) {
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            if (runs[r].size() != medians.size())
+                return {};
+            times[r] = runs[r][f];
+        }
+        std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+        medians[f] = times[times.size() / 2];
+    }
+    return medians;
 }
 
 // The exit code of main: 1 when any figure was refused.

@@ -169,25 +169,6 @@ double Percentile(std::vector<double> times, double p)
     return times[std::min(times.size() - 1, static_cast<std::size_t>(p * static_cast<double>(times.size())))];
 }
 
-// Each frame's median time over rounds that ran the same frames; empty when they did not run as many.
-std::vector<double> FrameMedians(const std::vector<std::vector<double>>& rounds)
-{
-    if (rounds.empty())
-        return {};
-    std::vector<double> medians(rounds.front().size());
-    std::vector<double> times(rounds.size());
-    for (std::size_t f = 0; f < medians.size(); ++f) {
-        for (std::size_t r = 0; r < rounds.size(); ++r) {
-            if (rounds[r].size() != medians.size())
-                return {};
-            times[r] = rounds[r][f];
-        }
-        std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
-        medians[f] = times[times.size() / 2];
-    }
-    return medians;
-}
-
 template <class F>
 std::vector<double> Timed(F&& frame)
 {
@@ -478,8 +459,8 @@ int main()
     std::printf("# by rounds: wave p99 %.3f ms, platform p99 %.3f ms (medians of the rounds); the rounds' p99 ratios "
                 "have the median %.3f\n",
         Percentile(waveP99s, 0.5), Percentile(baseP99s, 0.5), Percentile(p99Ratios, 0.5));
-    const std::vector<double> waveFrames = FrameMedians(waveRounds);
-    const std::vector<double> baseFrames = FrameMedians(baseRounds);
+    const std::vector<double> waveFrames = bench::FrameMedians(waveRounds);
+    const std::vector<double> baseFrames = bench::FrameMedians(baseRounds);
     const double waveP99 = Percentile(waveFrames, 0.99);
     const double baseP99 = Percentile(baseFrames, 0.99);
     const double waveMedian = Percentile(waveFrames, 0.5);
