@@ -78,14 +78,6 @@ constexpr int HEIGHT = 960;
 
 double Milliseconds(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 
-double Percentile(std::vector<double> times, double p)
-{
-    if (times.empty())
-        return std::nan("");
-    std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, static_cast<std::size_t>(p * static_cast<double>(times.size())))];
-}
-
 // A folder of its own under the system's temporary folder, removed with it.
 struct TempFolder {
     fs::path path;
@@ -264,9 +256,9 @@ Startup WholeProcessStartup(const std::string& program, const std::string& self)
         bare.push_back(b.milliseconds);
         s.drawnPeakRssMb = std::max(s.drawnPeakRssMb, d.peakRssMb);
     }
-    s.headlessMs = Percentile(headless, 0.5);
-    s.drawnMs = Percentile(drawn, 0.5);
-    s.bareMs = Percentile(bare, 0.5);
+    s.headlessMs = bench::Percentile(headless, 0.5);
+    s.drawnMs = bench::Percentile(drawn, 0.5);
+    s.bareMs = bench::Percentile(bare, 0.5);
     std::printf("# whole process, median of %zu: headless %.1f ms, drawn %.1f ms, bare program %.1f ms\n",
         headless.size(), s.headlessMs, s.drawnMs, s.bareMs);
     return s;
@@ -390,7 +382,7 @@ Play BotPlaying()
     Play first;
     for (int i = 0; i < plays; ++i) {
         Play play = BotPlayingOnce();
-        std::printf("# play %d: game frame p99 %.3f ms\n", i + 1, Percentile(play.gameMs, 0.99));
+        std::printf("# play %d: game frame p99 %.3f ms\n", i + 1, bench::Percentile(play.gameMs, 0.99));
         if (!play.why.empty())
             return play;
         if (i == 0)
@@ -427,14 +419,14 @@ int main(int argc, char** argv)
     const double selfPeakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
     std::printf("# peak memory: headless play %.1f MB, drawn start %.1f MB\n", selfPeakMb, startup.drawnPeakRssMb);
     std::printf("# game frames: median %.3f ms, max %.3f ms; with the bot: median %.3f ms\n",
-        Percentile(play.gameMs, 0.5), Percentile(play.gameMs, 1.0), Percentile(play.botMs, 0.5));
+        bench::Percentile(play.gameMs, 0.5), bench::Percentile(play.gameMs, 1.0), bench::Percentile(play.botMs, 0.5));
 
     bench::Figure("startup_headless_ms", startup.headlessMs, "%.1f", startup.why);
     bench::Figure("startup_drawn_ms", startup.drawnMs, "%.1f", startup.why);
     bench::Figure("startup_drawn_over_bare", startup.drawnMs / startup.bareMs, "%.3f", startup.why);
     bench::Figure("level_load_ms_max", loads.maxMs, "%.1f", loads.why);
-    bench::Figure("frame_ms_p99", Percentile(play.gameMs, 0.99), "%.3f", play.why);
-    bench::Figure("bot_frame_ms_p99", Percentile(play.botMs, 0.99), "%.3f", play.why);
+    bench::Figure("frame_ms_p99", bench::Percentile(play.gameMs, 0.99), "%.3f", play.why);
+    bench::Figure("bot_frame_ms_p99", bench::Percentile(play.botMs, 0.99), "%.3f", play.why);
     bench::Figure("peak_rss_mb", std::max(selfPeakMb, startup.drawnPeakRssMb), "%.1f",
         startup.why.empty() ? "" : "the drawn start did not run: " + startup.why);
     return bench::ExitCode();

@@ -54,6 +54,15 @@ inline void Figure(const char* name, double value, const char* format = "%.3f", 
     std::fflush(stdout);
 }
 
+// The value at fraction `p` (0.5 the median, 0.99 the 99th percentile) of `times`; not a number when empty.
+inline double Percentile(std::vector<double> times, double p)
+{
+    if (times.empty())
+        return std::nan("");
+    std::sort(times.begin(), times.end());
+    return times[std::min(times.size() - 1, static_cast<std::size_t>(p * static_cast<double>(times.size())))];
+}
+
 // Each frame's median time over runs of the same frames (each run's times, frame by frame): a slow spell of the
 // machine that caught a frame in fewer than half of the runs does not count as its cost. Empty when the runs
 // did not time as many frames.

@@ -161,14 +161,6 @@ void Level()
     platform::NavigationWorld::Current().Build();
 }
 
-double Percentile(std::vector<double> times, double p)
-{
-    if (times.empty())
-        return std::nan("");
-    std::sort(times.begin(), times.end());
-    return times[std::min(times.size() - 1, static_cast<std::size_t>(p * static_cast<double>(times.size())))];
-}
-
 template <class F>
 std::vector<double> Timed(F&& frame)
 {
@@ -461,10 +453,10 @@ int main()
         Percentile(waveP99s, 0.5), Percentile(baseP99s, 0.5), Percentile(p99Ratios, 0.5));
     const std::vector<double> waveFrames = bench::FrameMedians(waveRounds);
     const std::vector<double> baseFrames = bench::FrameMedians(baseRounds);
-    const double waveP99 = Percentile(waveFrames, 0.99);
-    const double baseP99 = Percentile(baseFrames, 0.99);
-    const double waveMedian = Percentile(waveFrames, 0.5);
-    const double baseMedian = Percentile(baseFrames, 0.5);
+    const double waveP99 = bench::Percentile(waveFrames, 0.99);
+    const double baseP99 = bench::Percentile(baseFrames, 0.99);
+    const double waveMedian = bench::Percentile(waveFrames, 0.5);
+    const double baseMedian = bench::Percentile(baseFrames, 0.5);
     int knocked = 0;
     for (const CharacterState& state : states)
         knocked += state.layer != CHARACTER_LAYER ? 1 : 0;
