@@ -111,7 +111,6 @@ void Animator::Switch(std::shared_ptr<const AnimatorController> controller)
     _bound = false;
     _targets.clear();
     _parts.clear();
-    _partChannels.clear();
     _rest.clear();
     _pose.clear();
     _warned.clear();
@@ -163,20 +162,21 @@ void Animator::Bind()
     }
     _pose = _rest;
     _parts.clear();
-    _partChannels.clear();
-    std::vector<Transform*> partOf;
     for (std::size_t i = 0; i < channels.size(); ++i) {
         Transform* t = _targets[i].Get();
-        if (!t || std::find(partOf.begin(), partOf.end(), t) != partOf.end())
+        if (!t)
             continue;
-        partOf.push_back(t);
-        PartChannels part{_targets[i], static_cast<std::uint32_t>(_partChannels.size()), 0};
-        for (std::size_t k = i; k < channels.size(); ++k)
-            if (_targets[k].Get() == t) {
-                _partChannels.push_back({static_cast<std::uint32_t>(k), channels[k].property});
-                ++part.count;
-            }
-        _parts.push_back(part);
+        auto part = std::find_if(_parts.begin(), _parts.end(), [&](const PartChannels& p) { return p.target.Get() == t; });
+        if (part == _parts.end())
+            part = _parts.insert(_parts.end(), PartChannels{_targets[i]});
+        // Of two channels on one property (a controller made in code may have them), the later one is what
+        // writing them in turn would leave.
+        const auto index = static_cast<std::int32_t>(i);
+        switch (channels[i].property) {
+        case ClipProperty::Position: part->position = index; break;
+        case ClipProperty::Rotation: part->rotation = index; break;
+        case ClipProperty::Scale: part->scale = index; break;
+        }
     }
     _bound = true;
 }
@@ -409,10 +409,9 @@ void Animator::Prefetch(int stage) const
     switch (stage) {
     case 0:
         PrefetchRange(_parts.data(), _parts.size() * sizeof(PartChannels), false);
-        PrefetchRange(_partChannels.data(), _partChannels.size() * sizeof(PartChannel), false);
         PrefetchRange(_rest.data(), _rest.size() * sizeof(ChannelValue), false);
         PrefetchRange(_values.data(), _values.size() * sizeof(float), false);
-        PrefetchRange(_to.data(), _to.size() * sizeof(ChannelValue), true);
+        PrefetchRange(_pose.data(), _pose.size() * sizeof(ChannelValue), true);
         break;
     case 1: {
         const auto& slots = detail::ObjectSlots();
@@ -424,7 +423,7 @@ void Animator::Prefetch(int stage) const
     default:
         for (const PartChannels& part : _parts)
             if (const Transform* t = part.target.Get())
-                PrefetchRange(t, sizeof(Transform), true);
+                t->PrefetchLocalPose();
         break;
     }
 }
@@ -462,18 +461,19 @@ void Animator::WritePose()
 {
     if (!_bound)
         return;
-    {
+    if (!_blending) {
+        // Sampled straight into the pose: one buffer per animator is touched a frame, not two by turns.
+        SampleState(_state, _time, _pose);
+    } else {
         SampleState(_state, _time, _to);
-        if (_blending) {
-            if (_fromState >= 0)
-                SampleState(_fromState, _fromTime, _from);
-            const float w = std::clamp(_blendElapsed / _blendDuration, 0.0f, 1.0f);
-            for (std::size_t i = 0; i < _to.size(); ++i) {
-                _to[i].vector = glm::mix(_from[i].vector, _to[i].vector, w);
-                _to[i].rotation = glm::slerp(_from[i].rotation, _to[i].rotation, w);
-            }
+        if (_fromState >= 0)
+            SampleState(_fromState, _fromTime, _from);
+        const float w = std::clamp(_blendElapsed / _blendDuration, 0.0f, 1.0f);
+        _pose.resize(_to.size());
+        for (std::size_t i = 0; i < _to.size(); ++i) {
+            _pose[i].vector = glm::mix(_from[i].vector, _to[i].vector, w);
+            _pose[i].rotation = glm::slerp(_from[i].rotation, _to[i].rotation, w);
         }
-        _pose.swap(_to);
     }
     ApplyPose();
 }
@@ -484,25 +484,27 @@ void Animator::ApplyPose()
         Transform* t = part.target.Get();
         if (!t)
             continue;
-        for (std::uint32_t n = 0; n < part.count; ++n) {
-            const PartChannel& channel = _partChannels[part.first + n];
-            const ChannelValue& v = _pose[channel.index];
-            // Unchanged values are not written, so a still pose does not mark the hierarchy moved every frame.
-            switch (channel.property) {
-            case ClipProperty::Position:
-                if (t->LocalPosition() != v.vector)
-                    t->SetLocalPosition(v.vector);
-                break;
-            case ClipProperty::Rotation:
-                if (const glm::quat q = glm::normalize(v.rotation); t->LocalRotation() != q)
-                    t->SetLocalRotation(q);
-                break;
-            case ClipProperty::Scale:
-                if (t->LocalScale() != v.vector)
-                    t->SetLocalScale(v.vector);
-                break;
-            }
+        // Unchanged values are not written, so a still pose does not mark the hierarchy moved every frame.
+        const glm::vec3* position = nullptr;
+        const glm::quat* rotation = nullptr;
+        const glm::vec3* scale = nullptr;
+        if (part.position != PartChannels::NONE)
+            if (const glm::vec3& v = _pose[static_cast<std::size_t>(part.position)].vector; t->LocalPosition() != v)
+                position = &v;
+        glm::quat q;
+        if (part.rotation != PartChannels::NONE) {
+            // A pose's rotation has always been set normalised and then normalised again on its way in, and
+            // normalising a unit quaternion can move its last bits: what is compared is what is stored, so
+            // that an unchanged rotation is seen as one.
+            q = glm::normalize(glm::normalize(_pose[static_cast<std::size_t>(part.rotation)].rotation));
+            if (t->LocalRotation() != q)
+                rotation = &q;
         }
+        if (part.scale != PartChannels::NONE)
+            if (const glm::vec3& v = _pose[static_cast<std::size_t>(part.scale)].vector; t->LocalScale() != v)
+                scale = &v;
+        if (position || rotation || scale)
+            t->SetLocalPose(position, rotation, scale);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/animation/animation_clip.h"
 #include "platform/animation/animation_library.h"
 #include "platform/animation/animator.h"
 #include "platform/base/time.h"
@@ -251,6 +252,46 @@ TEST(Animator, ClipsPoseChildTransformsAndCrossfadeBetweenStates)
     EXPECT_NEAR(rig.arm.GetTransform().LocalPosition().y, 1.0f, 1e-5f);
     // B does not animate the rotation: the arm is back at its rest rotation.
     EXPECT_NEAR(rig.arm.GetTransform().LocalEulerAngles().x, 0.0f, 1e-3f);
+}
+
+TEST(Animator, AHeldPoseLeavesItsPartsUnmovedButTakesBackWhatOthersMoved)
+{
+    // A rotation whose normalised quaternion changes in its last bits when normalised again: the case where
+    // comparing the pose with the part took the stored value for a change every frame.
+    int angle = 1;
+    for (; angle < 360; ++angle) {
+        const glm::quat q = glm::normalize(platform::EulerRotation({static_cast<float>(angle), 0.0f, 0.0f}));
+        if (glm::normalize(q) != q)
+            break;
+    }
+    ASSERT_LT(angle, 360);
+    rolvand::testing::TestWorld world(FRAME);
+    Rig rig(std::string("{") + PARAMETERS + R"(
+        "states": [{"name": "A", "clip": {"tracks": [{"path": "Arm", "rotation": [[0, [)" + std::to_string(angle) +
+            R"(, 0, 0]]], "position": [[0, [0, 2, 0]]], "scale": [[0, [1, 3, 1]]]}]}}]})");
+    platform::Transform& arm = rig.arm.GetTransform();
+    world.Step(2);
+    const glm::quat held = arm.LocalRotation();
+    const std::uint64_t version = arm.Version();
+    world.Step(3);
+    EXPECT_EQ(arm.Version(), version) << "a held pose marked its part moved";
+    EXPECT_EQ(arm.LocalRotation(), held);
+    EXPECT_EQ(arm.LocalPosition(), glm::vec3(0, 2, 0));
+    EXPECT_EQ(arm.LocalScale(), glm::vec3(1, 3, 1));
+
+    // Whatever else moves a part is undone at the next frame, one property at a time.
+    const std::function<void()> moves[] = {
+        [&] { arm.SetLocalPosition({5, 0, 0}); },
+        [&] { arm.SetLocalRotation(glm::angleAxis(1.0f, glm::vec3(0, 1, 0))); },
+        [&] { arm.SetLocalScale({2, 2, 2}); },
+    };
+    for (const auto& move : moves) {
+        move();
+        world.Step();
+        EXPECT_EQ(arm.LocalRotation(), held);
+        EXPECT_EQ(arm.LocalPosition(), glm::vec3(0, 2, 0));
+        EXPECT_EQ(arm.LocalScale(), glm::vec3(1, 3, 1));
+    }
 }
 
 TEST(Animator, CopyStartsAfreshAndAnimatesItsOwnParts)
