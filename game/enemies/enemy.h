@@ -150,6 +150,7 @@ private:
     bool _isShooter = false;
     bool _isFiring = false;
     bool _attackToTarget = false;
+    bool _hasTargetSet = false;  // the animator's HasTarget, as this enemy last set it
 };
 
 }  // namespace Rolvand::Scripts::Enemy
