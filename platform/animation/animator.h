@@ -106,7 +106,7 @@ private:
     void TryTransitions(float before, float after);
     void SampleState(int state, float time, std::vector<ChannelValue>& out) const;
     void WritePose();
-    void ApplyPose();
+    void ApplyPose(const std::vector<ChannelValue>& pose);
 
     std::shared_ptr<const AnimatorController> _controller;
     std::shared_ptr<const AnimatorController> _codeController;  // given by SetController
@@ -137,8 +137,8 @@ private:
         std::int32_t scale = NONE;
     };
     std::vector<PartChannels> _parts;
-    std::vector<ChannelValue> _rest;
-    std::vector<ChannelValue> _pose;  // what was written last
+    std::shared_ptr<const std::vector<ChannelValue>> _rest;  // shared with every animator of the same rest pose
+    std::vector<ChannelValue> _pose;  // what a fade wrote last; a fade interrupted fades on from it
     std::vector<ChannelValue> _from;
     std::vector<ChannelValue> _to;
 

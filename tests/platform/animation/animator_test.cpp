@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
+#include <memory>
+#include <cmath>
 #include <string>
 
 #include "platform/animation/animation_clip.h"
@@ -292,6 +295,34 @@ TEST(Animator, AHeldPoseLeavesItsPartsUnmovedButTakesBackWhatOthersMoved)
         EXPECT_EQ(arm.LocalPosition(), glm::vec3(0, 2, 0));
         EXPECT_EQ(arm.LocalScale(), glm::vec3(1, 3, 1));
     }
+}
+
+TEST(Animator, EachRigPlaysARelativeClipFromItsOwnRestPose)
+{
+    // Rigs whose rest poses are alike share one copy of it; one that differs, even in the last bit, keeps its own.
+    rolvand::testing::TestWorld world(FRAME);
+    const std::string controller = std::string("{") + PARAMETERS + R"(
+        "states": [{"name": "A", "clip": {"relative": true,
+                                          "tracks": [{"path": "Arm", "position": [[0, [2, 0, 0]]]}]}}]})";
+    const float rests[] = {1.0f, 1.0f, std::nextafter(1.0f, 2.0f), -3.0f};
+    std::vector<std::unique_ptr<Rig>> rigs;
+    for (const float y : rests) {
+        auto rig = std::make_unique<Rig>(controller);
+        rig->arm.GetTransform().SetLocalPosition({0, y, 0});
+        rig->animator.Rebind();
+        rigs.push_back(std::move(rig));
+    }
+    world.Step(2);
+    for (std::size_t i = 0; i < rigs.size(); ++i)
+        EXPECT_EQ(rigs[i]->arm.GetTransform().LocalPosition(), glm::vec3(2, rests[i], 0)) << "rig " << i;
+
+    // A rig bound again after the others are gone takes its present pose as the rest.
+    rigs[1]->arm.GetTransform().SetLocalPosition({0, 5, 0});
+    rigs[1]->animator.Rebind();
+    platform::Destroy(rigs[0]->root);
+    world.Step(2);
+    EXPECT_EQ(rigs[1]->arm.GetTransform().LocalPosition(), glm::vec3(2, 5, 0));
+    EXPECT_EQ(rigs[2]->arm.GetTransform().LocalPosition(), glm::vec3(2, rests[2], 0));
 }
 
 TEST(Animator, CopyStartsAfreshAndAnimatesItsOwnParts)
