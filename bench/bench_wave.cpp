@@ -161,8 +161,9 @@ void Level()
     platform::NavigationWorld::Current().Build();
 }
 
-template <class F>
-std::vector<double> Timed(F&& frame)
+// Times `frame` for each frame; `check` runs after it, outside the time.
+template <class F, class C>
+std::vector<double> Timed(F&& frame, C&& check)
 {
     std::vector<double> times;
     for (int f = 0; f < WARMUP_FRAMES + MeasuredFrames(); ++f) {
@@ -171,6 +172,7 @@ std::vector<double> Timed(F&& frame)
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (f >= WARMUP_FRAMES)
             times.push_back(ms);
+        check(f);
     }
     return times;
 }
@@ -285,12 +287,14 @@ Run WaveLevel(std::vector<Chaser>& chasers, std::vector<CharacterState>& states)
     Run run;
     Walker walker{&body};
     MovingCount count(chasers);
-    run.times = Timed([&](int frame) {
-        walker.Step(frame);
-        runtime.Frame(FRAME);
-        // Counted inside the timed span, as the baseline counts its own: a few hundred loads on both sides.
-        count.Frame(chasers, agents, run, frame >= WARMUP_FRAMES);
-    });
+    run.times = Timed(
+        [&](int frame) {
+            walker.Step(frame);
+            runtime.Frame(FRAME);
+        },
+        // Counted outside the time, as the baseline counts its own: the count is the benchmark's check, not
+        // the level's work, and its loads of the agents cost each side according to where its agents lie.
+        [&](int frame) { count.Frame(chasers, agents, run, frame >= WARMUP_FRAMES); });
     run.moved = CountMoved(chasers, count.farthest);
     run.meanMoving = static_cast<double>(count.total) / static_cast<double>(run.times.size());
     run.characterDied = character.IsDead();
@@ -388,11 +392,12 @@ Run PlatformWorkload(const std::vector<Chaser>& chasers, const std::vector<Chara
     Run run;
     Walker walker{&body};
     MovingCount count(chasers);
-    run.times = Timed([&](int frame) {
-        walker.Step(frame);
-        runtime.Frame(FRAME);
-        count.Frame(chasers, agents, run, frame >= WARMUP_FRAMES);
-    });
+    run.times = Timed(
+        [&](int frame) {
+            walker.Step(frame);
+            runtime.Frame(FRAME);
+        },
+        [&](int frame) { count.Frame(chasers, agents, run, frame >= WARMUP_FRAMES); });
     run.moved = CountMoved(chasers, count.farthest);
     run.meanMoving = static_cast<double>(count.total) / static_cast<double>(run.times.size());
     return run;

@@ -104,6 +104,7 @@ void Enemy::Spawn(glm::vec3 spawnPosition, Others::ObjectPool<Enemy>* enemyPool,
         if (_animator)
             _animator->Speed = enemyData->MoveAnimationSpeed;
     }
+    _hasTargetSet = _animator && _animator->GetBool(HasTarget);
     GetTransform().SetPosition(spawnPosition);
     GetTransform().SetLocalScale(_scaleAtStart);
     Owner().SetActive(true);
@@ -217,8 +218,12 @@ void Enemy::SetNavmeshActive(bool isActive)
         }
         hasTarget = true;
     }
-    if (_animator && _animator->GetBool(HasTarget) != hasTarget)
-        _animator->SetBool(HasTarget, hasTarget);
+    // Only this enemy sets the parameter, so what it set last is what the animator holds (Spawn reads it back).
+    if (_hasTargetSet != hasTarget) {
+        _hasTargetSet = hasTarget;
+        if (platform::Animator* animator = _animator.Get())
+            animator->SetBool(HasTarget, hasTarget);
+    }
 }
 
 void Enemy::SetShooterActive(bool isActive)

@@ -130,26 +130,29 @@ private:
     static const int HasTarget;
     static const int Fire;
 
+    // What every frame step reads comes first, in one or two cache lines after the authored fields.
     platform::Ref<platform::NavMeshAgent> _navMeshAgent;
-    platform::Ref<platform::Collider> _collider;
     platform::Ref<platform::Animator> _animator;
-    platform::Ref<platform::Rigidbody> _ragdollMainRigidbody;
-    std::vector<RagdollPart> _ragdollParts;
-    // A model of primitives has a renderer per part; each keeps its own starting colour.
-    std::vector<platform::Ref<platform::MeshRenderer>> _meshRenderers;
-    std::vector<platform::Color> _colorsAtStart;
     platform::Ref<platform::Transform> _targetTransform;
     platform::Ref<Character::Character> _character;
-    platform::Ref<Others::ObjectPool<Enemy>> _enemyPool;
-    const EnemyShooterData* _enemyShooterData = nullptr;
-    platform::Ref<platform::SceneObject> _enemyProjectile;
-    glm::vec3 _scaleAtStart{1.0f};
     bool _isDead = false;
     bool _isSticked = false;
     bool _isFrozen = false;
     bool _isShooter = false;
     bool _isFiring = false;
     bool _attackToTarget = false;
+    bool _hasTargetSet = false;  // the animator's HasTarget, as this enemy last set it
+
+    platform::Ref<platform::Collider> _collider;
+    platform::Ref<platform::Rigidbody> _ragdollMainRigidbody;
+    std::vector<RagdollPart> _ragdollParts;
+    // A model of primitives has a renderer per part; each keeps its own starting colour.
+    std::vector<platform::Ref<platform::MeshRenderer>> _meshRenderers;
+    std::vector<platform::Color> _colorsAtStart;
+    platform::Ref<Others::ObjectPool<Enemy>> _enemyPool;
+    const EnemyShooterData* _enemyShooterData = nullptr;
+    platform::Ref<platform::SceneObject> _enemyProjectile;
+    glm::vec3 _scaleAtStart{1.0f};
 };
 
 }  // namespace Rolvand::Scripts::Enemy

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <mutex>
 
 #include "platform/animation/animation_library.h"
 #include "platform/animation/animation_system.h"
@@ -32,6 +34,26 @@ ChannelValue ReadChannel(const Transform& t, ClipProperty p)
     case ClipProperty::Scale: v.vector = t.LocalScale(); break;
     }
     return v;
+}
+
+static_assert(sizeof(ChannelValue) == sizeof(glm::vec3) + sizeof(glm::quat), "rest poses are compared as bytes");
+
+// One copy of each rest pose in use: a crowd made from one template shares it, so that the pose every
+// animator of the crowd starts its frame from is read from the cache rather than from each one's own.
+std::shared_ptr<const std::vector<ChannelValue>> SharedRestPose(std::vector<ChannelValue> rest)
+{
+    static std::mutex mutex;
+    static std::vector<std::weak_ptr<const std::vector<ChannelValue>>> poses;
+    const std::lock_guard lock(mutex);
+    std::erase_if(poses, [](const auto& pose) { return pose.expired(); });
+    // Compared bit for bit (a ChannelValue is floats without padding): a pose shared is the very pose read.
+    for (const auto& weak : poses)
+        if (auto pose = weak.lock(); pose && pose->size() == rest.size() &&
+            std::memcmp(pose->data(), rest.data(), rest.size() * sizeof(ChannelValue)) == 0)
+            return pose;
+    auto pose = std::make_shared<const std::vector<ChannelValue>>(std::move(rest));
+    poses.push_back(pose);
+    return pose;
 }
 
 }  // namespace
@@ -104,15 +126,14 @@ void Animator::Switch(std::shared_ptr<const AnimatorController> controller)
 {
     // The parts go back to their rest pose first, so that the next controller binds to an unposed rig.
     if (_bound) {
-        _pose = _rest;
-        ApplyPose();
+        _pose = *_rest;
+        ApplyPose(_pose);
     }
     _controller = std::move(controller);
     _bound = false;
     _targets.clear();
     _parts.clear();
-    _partChannels.clear();
-    _rest.clear();
+    _rest.reset();
     _pose.clear();
     _warned.clear();
     _blending = false;
@@ -145,7 +166,7 @@ void Animator::Bind()
 {
     const auto& channels = _controller->channels;
     _targets.assign(channels.size(), Ref<Transform>());
-    _rest.assign(channels.size(), ChannelValue{});
+    std::vector<ChannelValue> rest(channels.size());
     for (std::size_t i = 0; i < channels.size(); ++i) {
         Transform* t = channels[i].path.empty() ? &GetTransform() : GetTransform().Find(channels[i].path);
         if (!t) {
@@ -159,24 +180,26 @@ void Animator::Bind()
             continue;
         }
         _targets[i] = t;
-        _rest[i] = ReadChannel(*t, channels[i].property);
+        rest[i] = ReadChannel(*t, channels[i].property);
     }
-    _pose = _rest;
+    _rest = SharedRestPose(std::move(rest));
+    _pose = *_rest;
     _parts.clear();
-    _partChannels.clear();
-    std::vector<Transform*> partOf;
     for (std::size_t i = 0; i < channels.size(); ++i) {
         Transform* t = _targets[i].Get();
-        if (!t || std::find(partOf.begin(), partOf.end(), t) != partOf.end())
+        if (!t)
             continue;
-        partOf.push_back(t);
-        PartChannels part{_targets[i], static_cast<std::uint32_t>(_partChannels.size()), 0};
-        for (std::size_t k = i; k < channels.size(); ++k)
-            if (_targets[k].Get() == t) {
-                _partChannels.push_back({static_cast<std::uint32_t>(k), channels[k].property});
-                ++part.count;
-            }
-        _parts.push_back(part);
+        auto part = std::find_if(_parts.begin(), _parts.end(), [&](const PartChannels& p) { return p.target.Get() == t; });
+        if (part == _parts.end())
+            part = _parts.insert(_parts.end(), PartChannels{_targets[i]});
+        // Of two channels on one property (a controller made in code may have them), the later one is what
+        // writing them in turn would leave.
+        const auto index = static_cast<std::int32_t>(i);
+        switch (channels[i].property) {
+        case ClipProperty::Position: part->position = index; break;
+        case ClipProperty::Rotation: part->rotation = index; break;
+        case ClipProperty::Scale: part->scale = index; break;
+        }
     }
     _bound = true;
 }
@@ -409,10 +432,12 @@ void Animator::Prefetch(int stage) const
     switch (stage) {
     case 0:
         PrefetchRange(_parts.data(), _parts.size() * sizeof(PartChannels), false);
-        PrefetchRange(_partChannels.data(), _partChannels.size() * sizeof(PartChannel), false);
-        PrefetchRange(_rest.data(), _rest.size() * sizeof(ChannelValue), false);
+        PrefetchRange(_rest->data(), _rest->size() * sizeof(ChannelValue), false);
         PrefetchRange(_values.data(), _values.size() * sizeof(float), false);
-        PrefetchRange(_to.data(), _to.size() * sizeof(ChannelValue), true);
+        if (_blending) {
+            PrefetchRange(_to.data(), _to.size() * sizeof(ChannelValue), true);
+            PrefetchRange(_pose.data(), _pose.size() * sizeof(ChannelValue), true);
+        }
         break;
     case 1: {
         const auto& slots = detail::ObjectSlots();
@@ -424,14 +449,15 @@ void Animator::Prefetch(int stage) const
     default:
         for (const PartChannels& part : _parts)
             if (const Transform* t = part.target.Get())
-                PrefetchRange(t, sizeof(Transform), true);
+                t->PrefetchLocalPose();
         break;
     }
 }
 
 void Animator::SampleState(int state, float time, std::vector<ChannelValue>& out) const
 {
-    out = _rest;
+    const std::vector<ChannelValue>& rest = *_rest;
+    out = rest;
     const AnimatorState& s = _controller->states[static_cast<std::size_t>(state)];
     if (!s.clip)
         return;
@@ -449,12 +475,12 @@ void Animator::SampleState(int state, float time, std::vector<ChannelValue>& out
     const AnimationClip& clip = *s.clip;
     if (!clip.sharedKeyTimes.empty()) {
         // Every track is keyed at the same times: the keys around `t` are found once.
-        SampleSharedKeys(clip, t, s.trackChannels, _rest, out);
+        SampleSharedKeys(clip, t, s.trackChannels, rest, out);
         return;
     }
     for (std::size_t i = 0; i < clip.tracks.size(); ++i) {
         const auto channel = static_cast<std::size_t>(s.trackChannels[i]);
-        out[channel] = SampleTrack(clip, clip.tracks[i], t, _rest[channel]);
+        out[channel] = SampleTrack(clip, clip.tracks[i], t, rest[channel]);
     }
 }
 
@@ -462,47 +488,54 @@ void Animator::WritePose()
 {
     if (!_bound)
         return;
-    {
-        SampleState(_state, _time, _to);
-        if (_blending) {
-            if (_fromState >= 0)
-                SampleState(_fromState, _fromTime, _from);
-            const float w = std::clamp(_blendElapsed / _blendDuration, 0.0f, 1.0f);
-            for (std::size_t i = 0; i < _to.size(); ++i) {
-                _to[i].vector = glm::mix(_from[i].vector, _to[i].vector, w);
-                _to[i].rotation = glm::slerp(_from[i].rotation, _to[i].rotation, w);
-            }
-        }
-        _pose.swap(_to);
+    if (!_blending) {
+        // Nothing will fade from this pose (a fade that starts now fades from the state's clip, not from the
+        // pose), so it is sampled into one buffer that every animator shares and that stays in the cache, not
+        // into this animator's own.
+        thread_local std::vector<ChannelValue> pose;
+        SampleState(_state, _time, pose);
+        ApplyPose(pose);
+        return;
     }
-    ApplyPose();
+    SampleState(_state, _time, _to);
+    if (_fromState >= 0)
+        SampleState(_fromState, _fromTime, _from);
+    const float w = std::clamp(_blendElapsed / _blendDuration, 0.0f, 1.0f);
+    _pose.resize(_to.size());
+    for (std::size_t i = 0; i < _to.size(); ++i) {
+        _pose[i].vector = glm::mix(_from[i].vector, _to[i].vector, w);
+        _pose[i].rotation = glm::slerp(_from[i].rotation, _to[i].rotation, w);
+    }
+    ApplyPose(_pose);
 }
 
-void Animator::ApplyPose()
+void Animator::ApplyPose(const std::vector<ChannelValue>& pose)
 {
     for (const PartChannels& part : _parts) {
         Transform* t = part.target.Get();
         if (!t)
             continue;
-        for (std::uint32_t n = 0; n < part.count; ++n) {
-            const PartChannel& channel = _partChannels[part.first + n];
-            const ChannelValue& v = _pose[channel.index];
-            // Unchanged values are not written, so a still pose does not mark the hierarchy moved every frame.
-            switch (channel.property) {
-            case ClipProperty::Position:
-                if (t->LocalPosition() != v.vector)
-                    t->SetLocalPosition(v.vector);
-                break;
-            case ClipProperty::Rotation:
-                if (const glm::quat q = glm::normalize(v.rotation); t->LocalRotation() != q)
-                    t->SetLocalRotation(q);
-                break;
-            case ClipProperty::Scale:
-                if (t->LocalScale() != v.vector)
-                    t->SetLocalScale(v.vector);
-                break;
-            }
+        // Unchanged values are not written, so a still pose does not mark the hierarchy moved every frame.
+        const glm::vec3* position = nullptr;
+        const glm::quat* rotation = nullptr;
+        const glm::vec3* scale = nullptr;
+        if (part.position != PartChannels::NONE)
+            if (const glm::vec3& v = pose[static_cast<std::size_t>(part.position)].vector; t->LocalPosition() != v)
+                position = &v;
+        glm::quat q;
+        if (part.rotation != PartChannels::NONE) {
+            // A pose's rotation has always been set normalised and then normalised again on its way in, and
+            // normalising a unit quaternion can move its last bits: what is compared is what is stored, so
+            // that an unchanged rotation is seen as one.
+            q = glm::normalize(glm::normalize(pose[static_cast<std::size_t>(part.rotation)].rotation));
+            if (t->LocalRotation() != q)
+                rotation = &q;
         }
+        if (part.scale != PartChannels::NONE)
+            if (const glm::vec3& v = pose[static_cast<std::size_t>(part.scale)].vector; t->LocalScale() != v)
+                scale = &v;
+        if (position || rotation || scale)
+            t->SetLocalPose(position, rotation, scale);
     }
 }
 

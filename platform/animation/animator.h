@@ -106,7 +106,7 @@ private:
     void TryTransitions(float before, float after);
     void SampleState(int state, float time, std::vector<ChannelValue>& out) const;
     void WritePose();
-    void ApplyPose();
+    void ApplyPose(const std::vector<ChannelValue>& pose);
 
     std::shared_ptr<const AnimatorController> _controller;
     std::shared_ptr<const AnimatorController> _codeController;  // given by SetController
@@ -127,22 +127,18 @@ private:
     bool _bound = false;
     std::vector<Ref<Transform>> _targets;  // per channel of the controller; absent when the path is not there
     // The channels grouped by the part they move, parts in the order the rig first names them: a pose is
-    // written one part at a time, each part looked up once, instead of hopping between parts per property.
+    // written one part at a time, each part looked up once and marked moved once.
     struct PartChannels {
+        static constexpr std::int32_t NONE = -1;
         Ref<Transform> target;
-        std::uint32_t first = 0;  // into _partChannels
-        std::uint32_t count = 0;
+        // The channels that set its local position, rotation and scale, or NONE.
+        std::int32_t position = NONE;
+        std::int32_t rotation = NONE;
+        std::int32_t scale = NONE;
     };
     std::vector<PartChannels> _parts;
-    // A channel of a part: its index and the property it sets, kept here so that writing a pose does not
-    // read the controller's channel list.
-    struct PartChannel {
-        std::uint32_t index = 0;
-        ClipProperty property = ClipProperty::Position;
-    };
-    std::vector<PartChannel> _partChannels;
-    std::vector<ChannelValue> _rest;
-    std::vector<ChannelValue> _pose;  // what was written last
+    std::shared_ptr<const std::vector<ChannelValue>> _rest;  // shared with every animator of the same rest pose
+    std::vector<ChannelValue> _pose;  // what a fade wrote last; a fade interrupted fades on from it
     std::vector<ChannelValue> _from;
     std::vector<ChannelValue> _to;
 

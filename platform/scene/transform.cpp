@@ -1,6 +1,8 @@
 #include "platform/scene/transform.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -71,6 +73,22 @@ void Transform::SetLocalScale(glm::vec3 scale)
 }
 
 void Transform::SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(EulerToQuat(degrees)); }
+
+void Transform::SetLocalPose(const glm::vec3* position, const glm::quat* rotation, const glm::vec3* scale)
+{
+    if (position)
+        _localPosition = *position;
+    if (rotation) {
+        const float lengthSquared = glm::dot(*rotation, *rotation);
+        _localRotation = std::abs(lengthSquared - 1.0f) <= 4.0f * std::numeric_limits<float>::epsilon()
+                             ? *rotation
+                             : glm::normalize(*rotation);
+    }
+    if (scale)
+        _localScale = *scale;
+    if (position || rotation || scale)
+        MarkDirty();
+}
 
 namespace {
 std::uint64_t g_changeCount = 0;

@@ -35,6 +35,21 @@ public:
     void SetLocalRotation(glm::quat rotation);
     void SetLocalScale(glm::vec3 scale);
     void SetLocalEulerAngles(glm::vec3 degrees);
+    // Sets whichever of the three local values are given and marks the hierarchy moved once: a pose written
+    // part by part costs one marking per part. A rotation of unit length to float precision is kept as given
+    // (normalising it again could move its last bits, so that a caller comparing it with LocalRotation would
+    // see a change every time); any other is normalised.
+    void SetLocalPose(const glm::vec3* position, const glm::quat* rotation, const glm::vec3* scale);
+    // Hints to the processor that the local values are about to be written; it changes nothing.
+    void PrefetchLocalPose() const
+    {
+        // The marking's fields and the local values: from _parent to the end of _localScale.
+        const auto first = reinterpret_cast<std::uintptr_t>(&_parent);
+        const auto last = reinterpret_cast<std::uintptr_t>(&_localScale + 1) - 1;
+        __builtin_prefetch(&_parent, 1);
+        if ((first >> 6) != (last >> 6))
+            __builtin_prefetch(reinterpret_cast<const char*>(&_parent) + (last - first), 1);
+    }
 
     // World values.
     glm::vec3 Position() const;

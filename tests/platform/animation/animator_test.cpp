@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
+#include <memory>
+#include <cmath>
 #include <string>
 
+#include "platform/animation/animation_clip.h"
 #include "platform/animation/animation_library.h"
 #include "platform/animation/animator.h"
 #include "platform/base/time.h"
@@ -251,6 +255,74 @@ TEST(Animator, ClipsPoseChildTransformsAndCrossfadeBetweenStates)
     EXPECT_NEAR(rig.arm.GetTransform().LocalPosition().y, 1.0f, 1e-5f);
     // B does not animate the rotation: the arm is back at its rest rotation.
     EXPECT_NEAR(rig.arm.GetTransform().LocalEulerAngles().x, 0.0f, 1e-3f);
+}
+
+TEST(Animator, AHeldPoseLeavesItsPartsUnmovedButTakesBackWhatOthersMoved)
+{
+    // A rotation whose normalised quaternion changes in its last bits when normalised again: the case where
+    // comparing the pose with the part took the stored value for a change every frame.
+    int angle = 1;
+    for (; angle < 360; ++angle) {
+        const glm::quat q = glm::normalize(platform::EulerRotation({static_cast<float>(angle), 0.0f, 0.0f}));
+        if (glm::normalize(q) != q)
+            break;
+    }
+    ASSERT_LT(angle, 360);
+    rolvand::testing::TestWorld world(FRAME);
+    Rig rig(std::string("{") + PARAMETERS + R"(
+        "states": [{"name": "A", "clip": {"tracks": [{"path": "Arm", "rotation": [[0, [)" + std::to_string(angle) +
+            R"(, 0, 0]]], "position": [[0, [0, 2, 0]]], "scale": [[0, [1, 3, 1]]]}]}}]})");
+    platform::Transform& arm = rig.arm.GetTransform();
+    world.Step(2);
+    const glm::quat held = arm.LocalRotation();
+    const std::uint64_t version = arm.Version();
+    world.Step(3);
+    EXPECT_EQ(arm.Version(), version) << "a held pose marked its part moved";
+    EXPECT_EQ(arm.LocalRotation(), held);
+    EXPECT_EQ(arm.LocalPosition(), glm::vec3(0, 2, 0));
+    EXPECT_EQ(arm.LocalScale(), glm::vec3(1, 3, 1));
+
+    // Whatever else moves a part is undone at the next frame, one property at a time.
+    const std::function<void()> moves[] = {
+        [&] { arm.SetLocalPosition({5, 0, 0}); },
+        [&] { arm.SetLocalRotation(glm::angleAxis(1.0f, glm::vec3(0, 1, 0))); },
+        [&] { arm.SetLocalScale({2, 2, 2}); },
+    };
+    for (const auto& move : moves) {
+        move();
+        world.Step();
+        EXPECT_EQ(arm.LocalRotation(), held);
+        EXPECT_EQ(arm.LocalPosition(), glm::vec3(0, 2, 0));
+        EXPECT_EQ(arm.LocalScale(), glm::vec3(1, 3, 1));
+    }
+}
+
+TEST(Animator, EachRigPlaysARelativeClipFromItsOwnRestPose)
+{
+    // Rigs whose rest poses are alike share one copy of it; one that differs, even in the last bit, keeps its own.
+    rolvand::testing::TestWorld world(FRAME);
+    const std::string controller = std::string("{") + PARAMETERS + R"(
+        "states": [{"name": "A", "clip": {"relative": true,
+                                          "tracks": [{"path": "Arm", "position": [[0, [2, 0, 0]]]}]}}]})";
+    const float rests[] = {1.0f, 1.0f, std::nextafter(1.0f, 2.0f), -3.0f};
+    std::vector<std::unique_ptr<Rig>> rigs;
+    for (const float y : rests) {
+        auto rig = std::make_unique<Rig>(controller);
+        rig->arm.GetTransform().SetLocalPosition({0, y, 0});
+        rig->animator.Rebind();
+        rigs.push_back(std::move(rig));
+    }
+    world.Step(2);
+    for (std::size_t i = 0; i < rigs.size(); ++i)
+        EXPECT_EQ(rigs[i]->arm.GetTransform().LocalPosition(), glm::vec3(2, rests[i], 0)) << "rig " << i;
+
+    // A rig bound again after the others are gone takes its present pose as the rest.
+    rigs[1]->arm.GetTransform().SetLocalPosition({0, 5, 0});
+    rigs[1]->animator.Rebind();
+    platform::Destroy(rigs[0]->root);
+    world.Step(2);
+    EXPECT_EQ(rigs[1]->arm.GetTransform().LocalPosition(), glm::vec3(2, 5, 0));
+    EXPECT_EQ(rigs[2]->arm.GetTransform().LocalPosition(), glm::vec3(2, rests[2], 0));
 }
 
 TEST(Animator, CopyStartsAfreshAndAnimatesItsOwnParts)
