@@ -431,8 +431,8 @@ void Animator::Prefetch(int stage) const
         return;
     switch (stage) {
     case 0:
+        // The rest pose is left out: a crowd shares one, which the animator before has just read.
         PrefetchRange(_parts.data(), _parts.size() * sizeof(PartChannels), false);
-        PrefetchRange(_rest->data(), _rest->size() * sizeof(ChannelValue), false);
         PrefetchRange(_values.data(), _values.size() * sizeof(float), false);
         if (_blending) {
             PrefetchRange(_to.data(), _to.size() * sizeof(ChannelValue), true);
