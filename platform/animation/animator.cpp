@@ -49,7 +49,7 @@ std::shared_ptr<const std::vector<ChannelValue>> SharedRestPose(std::vector<Chan
     // Compared bit for bit (a ChannelValue is floats without padding): a pose shared is the very pose read.
     for (const auto& weak : poses)
         if (auto pose = weak.lock(); pose && pose->size() == rest.size() &&
-            std::memcmp(pose->data(), rest.data(), rest.size() * sizeof(ChannelValue)) == 0)
+            (rest.empty() || std::memcmp(pose->data(), rest.data(), rest.size() * sizeof(ChannelValue)) == 0))
             return pose;
     auto pose = std::make_shared<const std::vector<ChannelValue>>(std::move(rest));
     poses.push_back(pose);
