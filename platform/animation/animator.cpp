@@ -49,7 +49,7 @@ std::shared_ptr<const std::vector<ChannelValue>> SharedRestPose(std::vector<Chan
     // Compared bit for bit (a ChannelValue is floats without padding): a pose shared is the very pose read.
     for (const auto& weak : poses)
         if (auto pose = weak.lock(); pose && pose->size() == rest.size() &&
-            std::memcmp(pose->data(), rest.data(), rest.size() * sizeof(ChannelValue)) == 0)
+            (rest.empty() || std::memcmp(pose->data(), rest.data(), rest.size() * sizeof(ChannelValue)) == 0))
             return pose;
     auto pose = std::make_shared<const std::vector<ChannelValue>>(std::move(rest));
     poses.push_back(pose);
@@ -431,8 +431,8 @@ void Animator::Prefetch(int stage) const
         return;
     switch (stage) {
     case 0:
+        // The rest pose is left out: a crowd shares one, which the animator before has just read.
         PrefetchRange(_parts.data(), _parts.size() * sizeof(PartChannels), false);
-        PrefetchRange(_rest->data(), _rest->size() * sizeof(ChannelValue), false);
         PrefetchRange(_values.data(), _values.size() * sizeof(float), false);
         if (_blending) {
             PrefetchRange(_to.data(), _to.size() * sizeof(ChannelValue), true);
@@ -492,9 +492,33 @@ void Animator::WritePose()
         // Nothing will fade from this pose (a fade that starts now fades from the state's clip, not from the
         // pose), so it is sampled into one buffer that every animator shares and that stays in the cache, not
         // into this animator's own.
-        thread_local std::vector<ChannelValue> pose;
-        SampleState(_state, _time, pose);
-        ApplyPose(pose);
+        // The pose is a function of the controller, the state, its time and the rest pose alone, so an
+        // animator that follows one in step with it (a crowd spawned together, idle) finds its pose there
+        // already. The key holds the controller and the rest pose, so neither can be freed and another made
+        // in its place while it is kept.
+        struct Sampled {
+            std::shared_ptr<const AnimatorController> controller;
+            std::shared_ptr<const std::vector<ChannelValue>> rest;
+            int state = -1;
+            float time = 0.0f;
+            std::vector<ChannelValue> pose;
+        };
+        thread_local Sampled sampled;
+        if (sampled.controller != _controller || sampled.rest != _rest || sampled.state != _state ||
+            sampled.time != _time) {
+            SampleState(_state, _time, sampled.pose);
+            // Its rotations are kept as they will be stored, so that the animators sharing it do not each
+            // normalise them again.
+            const auto& channels = _controller->channels;
+            for (std::size_t i = 0; i < channels.size(); ++i)
+                if (channels[i].property == ClipProperty::Rotation)
+                    sampled.pose[i].rotation = StoredRotation(sampled.pose[i].rotation);
+            sampled.controller = _controller;
+            sampled.rest = _rest;
+            sampled.state = _state;
+            sampled.time = _time;
+        }
+        ApplyPose(sampled.pose, true);
         return;
     }
     SampleState(_state, _time, _to);
@@ -509,7 +533,15 @@ void Animator::WritePose()
     ApplyPose(_pose);
 }
 
-void Animator::ApplyPose(const std::vector<ChannelValue>& pose)
+glm::quat Animator::StoredRotation(const glm::quat& rotation)
+{
+    // A pose's rotation has always been set normalised and then normalised again on its way in, and normalising
+    // a unit quaternion can move its last bits: what is compared with a part is what would be stored, so that an
+    // unchanged rotation is seen as one.
+    return glm::normalize(glm::normalize(rotation));
+}
+
+void Animator::ApplyPose(const std::vector<ChannelValue>& pose, bool rotationsStored)
 {
     for (const PartChannels& part : _parts) {
         Transform* t = part.target.Get();
@@ -524,10 +556,8 @@ void Animator::ApplyPose(const std::vector<ChannelValue>& pose)
                 position = &v;
         glm::quat q;
         if (part.rotation != PartChannels::NONE) {
-            // A pose's rotation has always been set normalised and then normalised again on its way in, and
-            // normalising a unit quaternion can move its last bits: what is compared is what is stored, so
-            // that an unchanged rotation is seen as one.
-            q = glm::normalize(glm::normalize(pose[static_cast<std::size_t>(part.rotation)].rotation));
+            const glm::quat& r = pose[static_cast<std::size_t>(part.rotation)].rotation;
+            q = rotationsStored ? r : StoredRotation(r);
             if (t->LocalRotation() != q)
                 rotation = &q;
         }

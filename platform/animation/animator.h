@@ -106,7 +106,9 @@ private:
     void TryTransitions(float before, float after);
     void SampleState(int state, float time, std::vector<ChannelValue>& out) const;
     void WritePose();
-    void ApplyPose(const std::vector<ChannelValue>& pose);
+    // Writes `pose` to the parts; `rotationsStored`: its rotations are already as StoredRotation makes them.
+    void ApplyPose(const std::vector<ChannelValue>& pose, bool rotationsStored = false);
+    static glm::quat StoredRotation(const glm::quat& rotation);
 
     std::shared_ptr<const AnimatorController> _controller;
     std::shared_ptr<const AnimatorController> _codeController;  // given by SetController

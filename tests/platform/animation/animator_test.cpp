@@ -37,7 +37,8 @@ struct Rig {
     SceneObject& arm = SceneObject::Create("Arm", &root.GetTransform());
     Animator& animator = root.AddComponent<Animator>();
 
-    explicit Rig(const std::string& controller) { animator.SetController(Parse(controller)); }
+    explicit Rig(const std::string& controller) : Rig(Parse(controller)) {}
+    explicit Rig(std::shared_ptr<const AnimatorController> controller) { animator.SetController(std::move(controller)); }
 };
 
 const char* const PARAMETERS = R"(
@@ -301,9 +302,9 @@ TEST(Animator, EachRigPlaysARelativeClipFromItsOwnRestPose)
 {
     // Rigs whose rest poses are alike share one copy of it; one that differs, even in the last bit, keeps its own.
     rolvand::testing::TestWorld world(FRAME);
-    const std::string controller = std::string("{") + PARAMETERS + R"(
+    const auto controller = Parse(std::string("{") + PARAMETERS + R"(
         "states": [{"name": "A", "clip": {"relative": true,
-                                          "tracks": [{"path": "Arm", "position": [[0, [2, 0, 0]]]}]}}]})";
+                                          "tracks": [{"path": "Arm", "position": [[0, [2, 0, 0]]]}]}}]})");
     const float rests[] = {1.0f, 1.0f, std::nextafter(1.0f, 2.0f), -3.0f};
     std::vector<std::unique_ptr<Rig>> rigs;
     for (const float y : rests) {
@@ -323,6 +324,29 @@ TEST(Animator, EachRigPlaysARelativeClipFromItsOwnRestPose)
     world.Step(2);
     EXPECT_EQ(rigs[1]->arm.GetTransform().LocalPosition(), glm::vec3(2, 5, 0));
     EXPECT_EQ(rigs[2]->arm.GetTransform().LocalPosition(), glm::vec3(2, rests[2], 0));
+}
+
+TEST(Animator, RigsInStepShareTheirPoseAndOthersKeepTheirOwn)
+{
+    // Rigs of one template are advanced one after the other: each must show its own state at its own time,
+    // however its neighbour stands.
+    rolvand::testing::TestWorld world(FRAME);
+    const auto controller = Parse(std::string("{") + PARAMETERS + R"(
+        "states": [{"name": "A", "clip": {"tracks": [{"path": "Arm", "position": [[0, [0, 0, 0]], [1, [1, 0, 0]]],
+                                                              "rotation": [[0, [0, 0, 0]], [1, [90, 0, 0]]]}]}},
+                   {"name": "B", "clip": {"tracks": [{"path": "Arm", "position": [[0, [5, 0, 0]]]}]}}],
+        "transitions": [{"from": "A", "to": "B", "conditions": [{"parameter": "B"}]}]})");
+    Rig first(controller), inStep(controller), late(controller), other(controller);
+    other.animator.SetBool("B", true);
+    world.Step();
+    late.animator.Play("A");  // from the start again: a frame behind the others
+    world.Step(3);
+    EXPECT_FLOAT_EQ(first.arm.GetTransform().LocalPosition().x, 0.25f);
+    EXPECT_FLOAT_EQ(inStep.arm.GetTransform().LocalPosition().x, 0.25f);
+    EXPECT_EQ(inStep.arm.GetTransform().LocalRotation(), first.arm.GetTransform().LocalRotation());
+    EXPECT_FLOAT_EQ(late.arm.GetTransform().LocalPosition().x, 0.1875f);
+    EXPECT_NEAR(late.arm.GetTransform().LocalEulerAngles().x, 0.1875f * 90.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(other.arm.GetTransform().LocalPosition().x, 5.0f);
 }
 
 TEST(Animator, CopyStartsAfreshAndAnimatesItsOwnParts)
