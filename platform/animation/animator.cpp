@@ -189,7 +189,8 @@ void Animator::Bind()
         Transform* t = _targets[i].Get();
         if (!t)
             continue;
-        auto part = std::find_if(_parts.begin(), _parts.end(), [&](const PartChannels& p) { return p.target.Get() == t; });
+        auto part = std::find_if(
+            _parts.begin(), _parts.end(), [&](const PartChannels& p) { return p.target.Get() == t; });
         if (part == _parts.end())
             part = _parts.insert(_parts.end(), PartChannels{_targets[i]});
         // Of two channels on one property (a controller made in code may have them), the later one is what

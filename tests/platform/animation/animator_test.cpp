@@ -38,7 +38,10 @@ struct Rig {
     Animator& animator = root.AddComponent<Animator>();
 
     explicit Rig(const std::string& controller) : Rig(Parse(controller)) {}
-    explicit Rig(std::shared_ptr<const AnimatorController> controller) { animator.SetController(std::move(controller)); }
+    explicit Rig(std::shared_ptr<const AnimatorController> controller)
+    {
+        animator.SetController(std::move(controller));
+    }
 };
 
 const char* const PARAMETERS = R"(
