@@ -56,6 +56,18 @@ std::shared_ptr<const std::vector<ChannelValue>> SharedRestPose(std::vector<Chan
     return pose;
 }
 
+// The last pose sampled outside a fade on this thread, and what it was sampled from. A pose is a function of
+// the controller, the state, its time and the rest pose alone, so an animator in step with the one advanced
+// before it (a crowd spawned together, idle) finds its pose here already, and the buffer stays in the cache.
+// It holds the controller and the rest pose, so neither can be freed and another made at its address meanwhile.
+struct SampledPose {
+    std::shared_ptr<const AnimatorController> controller;
+    std::shared_ptr<const std::vector<ChannelValue>> rest;
+    int state = -1;
+    float time = 0.0f;
+    std::vector<ChannelValue> pose;  // its rotations as StoredRotation makes them
+};
+
 }  // namespace
 
 Animator::Animator(const Animator& other)
@@ -490,21 +502,9 @@ void Animator::WritePose()
     if (!_bound)
         return;
     if (!_blending) {
-        // Nothing will fade from this pose (a fade that starts now fades from the state's clip, not from the
-        // pose), so it is sampled into one buffer that every animator shares and that stays in the cache, not
-        // into this animator's own.
-        // The pose is a function of the controller, the state, its time and the rest pose alone, so an
-        // animator that follows one in step with it (a crowd spawned together, idle) finds its pose there
-        // already. The key holds the controller and the rest pose, so neither can be freed and another made
-        // in its place while it is kept.
-        struct Sampled {
-            std::shared_ptr<const AnimatorController> controller;
-            std::shared_ptr<const std::vector<ChannelValue>> rest;
-            int state = -1;
-            float time = 0.0f;
-            std::vector<ChannelValue> pose;
-        };
-        thread_local Sampled sampled;
+        // Nothing will fade from this pose (a fade that starts now fades from the state's clip), so it goes
+        // into the buffer every animator shares rather than into this one's own.
+        thread_local SampledPose sampled;
         if (sampled.controller != _controller || sampled.rest != _rest || sampled.state != _state ||
             sampled.time != _time) {
             SampleState(_state, _time, sampled.pose);
