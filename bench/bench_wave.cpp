@@ -441,10 +441,10 @@ int main()
             for (std::size_t i = 0; sameRounds && i < chasers.size(); ++i)
                 sameRounds = roundChasers[i].start == chasers[i].start;
         }
-        waveP99s.push_back(Percentile(wave.times, 0.99));
-        baseP99s.push_back(Percentile(base.times, 0.99));
-        waveMedians.push_back(Percentile(wave.times, 0.5));
-        baseMedians.push_back(Percentile(base.times, 0.5));
+        waveP99s.push_back(bench::Percentile(wave.times, 0.99));
+        baseP99s.push_back(bench::Percentile(base.times, 0.99));
+        waveMedians.push_back(bench::Percentile(wave.times, 0.5));
+        baseMedians.push_back(bench::Percentile(base.times, 0.5));
         p99Ratios.push_back(waveP99s.back() / baseP99s.back());
         waveRounds.push_back(wave.times);
         baseRounds.push_back(base.times);
@@ -455,7 +455,7 @@ int main()
     }
     std::printf("# by rounds: wave p99 %.3f ms, platform p99 %.3f ms (medians of the rounds); the rounds' p99 ratios "
                 "have the median %.3f\n",
-        Percentile(waveP99s, 0.5), Percentile(baseP99s, 0.5), Percentile(p99Ratios, 0.5));
+        bench::Percentile(waveP99s, 0.5), bench::Percentile(baseP99s, 0.5), bench::Percentile(p99Ratios, 0.5));
     const std::vector<double> waveFrames = bench::FrameMedians(waveRounds);
     const std::vector<double> baseFrames = bench::FrameMedians(baseRounds);
     const double waveP99 = bench::Percentile(waveFrames, 0.99);
